@@ -1,0 +1,54 @@
+# Build rules shared by every folder.
+
+# The one place for the warning flags.
+add_library(zel_warnings INTERFACE)
+target_compile_options(zel_warnings INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow -Wformat=2 -Wno-format-nonliteral)
+
+# zel_program(NAME <program> LIBRARY <lib> SOURCES <files...>
+#             [LINK <libs...>] [PROTECTED_LINK <libs...>] [REAL_LINK <libs...>])
+#
+# Builds the program's sources twice, as static libraries <lib> and <lib>_r
+# (the second with ZEL_REAL_MODE=1), and links main.cpp of the folder into the
+# executables <program> and <program>R. Both are installed in bin/ with
+# lower-case links beside them.
+function(zel_program)
+  cmake_parse_arguments(ARG "" "NAME;LIBRARY" "SOURCES;LINK;PROTECTED_LINK;REAL_LINK" ${ARGN})
+  foreach(variant protected real)
+    if(variant STREQUAL "real")
+      set(lib ${ARG_LIBRARY}_r)
+      set(exe ${ARG_NAME}R)
+      set(mode zel_mode_real)
+      set(extra ${ARG_REAL_LINK})
+    else()
+      set(lib ${ARG_LIBRARY})
+      set(exe ${ARG_NAME})
+      set(mode zel_mode_protected)
+      set(extra ${ARG_PROTECTED_LINK})
+    endif()
+    add_library(${lib} STATIC ${ARG_SOURCES})
+    target_include_directories(${lib} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${lib} PUBLIC zel_platform ${ARG_LINK} ${extra} PRIVATE zel_warnings)
+    if(variant STREQUAL "real")
+      target_compile_definitions(${lib} PUBLIC ZEL_REAL_MODE=1)
+    endif()
+    add_executable(${exe} main.cpp)
+    target_link_libraries(${exe} PRIVATE ${lib} ${mode} zel_warnings)
+    install(TARGETS ${exe} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    string(TOLOWER ${exe} lower)
+    install(CODE "execute_process(COMMAND ${CMAKE_COMMAND} -E create_symlink ${exe} \
+\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${lower})")
+  endforeach()
+endfunction()
+
+# zel_test(NAME <binary> SOURCES <files...> [LINK <libs...>])
+#
+# One GoogleTest binary per folder, its cases registered with CTest.
+function(zel_test)
+  cmake_parse_arguments(ARG "" "NAME" "SOURCES;LINK" ${ARGN})
+  add_executable(${ARG_NAME} ${ARG_SOURCES})
+  target_include_directories(${ARG_NAME} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LINK} GTest::gtest_main zel_warnings)
+  gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "ZEL_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZEL_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+endfunction()

@@ -1,0 +1,69 @@
+// File services: DosOpen and the calls on an open handle.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/find.h"
+
+using FileHandle = uint16_t;
+
+inline constexpr FileHandle kStdIn = 0;
+inline constexpr FileHandle kStdOut = 1;
+inline constexpr FileHandle kStdErr = 2;
+// Asks DosDupHandle for a new handle.
+inline constexpr FileHandle kNewHandle = 0xFFFF;
+
+// Open flag: low nibble for an existing file, high nibble for a missing one.
+inline constexpr uint16_t kExistFail = 0x00;
+inline constexpr uint16_t kExistOpen = 0x01;
+inline constexpr uint16_t kExistReplace = 0x02;
+inline constexpr uint16_t kMissingFail = 0x00;
+inline constexpr uint16_t kMissingCreate = 0x10;
+// Open mode: access in the low bits; the share bits (0x10 .. 0x40) are
+// accepted and not enforced.
+inline constexpr uint16_t kAccessRead = 0x00;
+inline constexpr uint16_t kAccessWrite = 0x01;
+inline constexpr uint16_t kAccessReadWrite = 0x02;
+
+// What DosOpen did.
+inline constexpr uint16_t kActionExisted = 1;
+inline constexpr uint16_t kActionCreated = 2;
+inline constexpr uint16_t kActionReplaced = 3;
+
+// Opens or creates `name`. A created or replaced file gets `initial_size`
+// bytes. A read-only file (no owner write permission) opened for writing gives
+// 5, as does a directory. `attribute` is accepted and not stored.
+uint16_t DosOpen(std::string_view name, FileHandle* handle, uint16_t* action,
+                 uint32_t initial_size, uint16_t attribute, uint16_t open_flag,
+                 uint16_t open_mode);
+// Reads up to `size` bytes; `*done` is short only at the end of the file.
+uint16_t DosRead(FileHandle handle, void* buffer, uint32_t size, uint32_t* done);
+// Writes `size` bytes. Flushes stdout and stderr first for handles 1 and 2.
+uint16_t DosWrite(FileHandle handle, const void* buffer, uint32_t size, uint32_t* done);
+// Moves the file pointer: method 0 from the start, 1 from the current
+// position, 2 from the end. `*position` (when given) gets the new position.
+uint16_t DosChgFilePtr(FileHandle handle, int64_t distance, uint16_t method,
+                       uint64_t* position);
+// Truncates or extends the file to `size` bytes.
+uint16_t DosNewSize(FileHandle handle, uint64_t size);
+uint16_t DosClose(FileHandle handle);
+// Removes a file; a directory gives 5.
+uint16_t DosDelete(std::string_view name);
+// Level 1: dates, times, sizes and attribute of an open file.
+uint16_t DosQFileInfo(FileHandle handle, uint16_t level, FileStatus* status);
+// Level 1: a non-zero last-write date or time sets the modification time (the
+// other of the pair kept from the file); zero fields change nothing.
+uint16_t DosSetFileInfo(FileHandle handle, uint16_t level, const FileStatus& status);
+// Sets the attribute of a file or directory: read-only is the write
+// permission; hidden, system and archive are stored beside the file. 5 where
+// the file system cannot store them and they would change.
+uint16_t DosSetFileMode(std::string_view name, uint16_t attr);
+// `*new_handle` kNewHandle makes a new handle (written back); otherwise that
+// handle is made to refer to the file of `handle`. Flushes stdout and stderr
+// before a duplicate lands on 1 or 2.
+uint16_t DosDupHandle(FileHandle handle, FileHandle* new_handle);
+
+// A buffer for file data, page-aligned; released with FreeFileBuffer.
+void* AllocFileBuffer(size_t size);
+void FreeFileBuffer(void* buffer);

@@ -1,0 +1,58 @@
+// Directory search: DosFindFirst, DosFindNext, DosFindClose.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+inline constexpr uint16_t kAttrReadOnly = 0x01;
+inline constexpr uint16_t kAttrHidden = 0x02;
+inline constexpr uint16_t kAttrSystem = 0x04;
+inline constexpr uint16_t kAttrDirectory = 0x10;
+inline constexpr uint16_t kAttrArchive = 0x20;
+
+// Asks DosFindFirst for a new search handle; handle 1 is the reusable default.
+inline constexpr uint16_t kNewSearchHandle = 0xFFFF;
+inline constexpr uint16_t kSystemSearchHandle = 1;
+
+// Dates and times in FAT form (local time; seconds in 2-second units), sizes
+// and attribute of a file. Also the level-1 file information record.
+struct FileStatus {
+  uint16_t create_date = 0;
+  uint16_t create_time = 0;
+  uint16_t access_date = 0;
+  uint16_t access_time = 0;
+  uint16_t write_date = 0;
+  uint16_t write_time = 0;
+  uint64_t size = 0;
+  uint64_t alloc_size = 0;
+  uint16_t attr = 0;
+};
+
+// One entry of a directory search: the file's status and its real name.
+struct FindEntry : FileStatus {
+  std::string name;
+};
+
+// Starts a search for `spec` (a directory path and a last component that may
+// hold "*" and "?"), returning entries whose attributes pass `attr`. `*handle`
+// is kNewSearchHandle for a new handle (the handle is written back) or 1.
+// Fills up to `entries.size()` entries; `*count` says how many came. Returns 0,
+// 18 when nothing matches, 3 for a missing directory, 15 for another drive.
+uint16_t DosFindFirst(std::string_view spec, uint16_t* handle, uint16_t attr,
+                      std::span<FindEntry> entries, uint16_t* count);
+// The next entries of a search; 18 when there are none, 6 for a bad handle.
+uint16_t DosFindNext(uint16_t handle, std::span<FindEntry> entries, uint16_t* count);
+// Ends a search; 6 for a handle that is not open.
+uint16_t DosFindClose(uint16_t handle);
+
+// True when `name` matches `pattern`: "*" any run, "?" one character, ASCII
+// case ignored; "*.*" matches every name.
+bool MatchesPattern(std::string_view pattern, std::string_view name);
+
+// FAT date and time of a host time stamp, clamped to 1980-01-01 00:00:00 and
+// 2107-12-31 23:59:58; odd seconds round down.
+void FatFromTime(int64_t seconds, uint16_t* date, uint16_t* time);
+// Host time stamp (local time) of a FAT date and time.
+int64_t TimeFromFat(uint16_t date, uint16_t time);
