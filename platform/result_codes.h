@@ -18,6 +18,7 @@ inline constexpr uint16_t kReadFault = 30;
 inline constexpr uint16_t kGeneralFailure = 31;
 inline constexpr uint16_t kSharingViolation = 32;
 inline constexpr uint16_t kInvalidParameter = 87;
+inline constexpr uint16_t kOpenFailed = 110;
 inline constexpr uint16_t kDiskFull = 112;
 inline constexpr uint16_t kInvalidName = 123;
 inline constexpr uint16_t kProcNotFound = 127;

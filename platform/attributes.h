@@ -1,0 +1,23 @@
+// How the old attribute bits are kept on this system; shared by the search
+// and the file services.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <string>
+
+namespace host {
+
+// The extended attribute that holds the hidden, system and archive bits.
+inline constexpr const char* kAttrName = "user.zel.dosattrib";
+
+// Reads the stored bits of `path`; false when there are none.
+bool ReadStoredBits(const std::string& path, uint16_t* bits);
+// Stores `bits`; false (errno set) when the file system refuses.
+bool WriteStoredBits(const std::string& path, uint16_t bits);
+
+// The attribute of a file whose status is `st` and whose name is `name`.
+uint16_t AttributeOf(const std::string& path, std::string_view name, mode_t mode);
+
+}  // namespace host

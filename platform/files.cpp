@@ -1,0 +1,246 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/attributes.h"
+#include "platform/host.h"
+#include "platform/paths.h"
+#include "platform/result_codes.h"
+
+namespace {
+
+void FlushStreamsFor(FileHandle handle) {
+  if (handle == kStdOut || handle == kStdErr) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+  }
+}
+
+void FillStatus(const struct statx& sx, FileStatus* status) {
+  FatFromTime(sx.stx_mtime.tv_sec, &status->write_date, &status->write_time);
+  FatFromTime(sx.stx_atime.tv_sec, &status->access_date, &status->access_time);
+  if (sx.stx_mask & STATX_BTIME) {
+    FatFromTime(sx.stx_btime.tv_sec, &status->create_date, &status->create_time);
+  } else {
+    status->create_date = status->write_date;
+    status->create_time = status->write_time;
+  }
+  status->size = sx.stx_size;
+  status->alloc_size = sx.stx_blocks * 512;
+}
+
+// The host path of an open handle, for its stored attribute bits.
+std::string PathOfHandle(FileHandle handle) {
+  return "/proc/self/fd/" + std::to_string(handle);
+}
+
+std::string BaseName(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+uint16_t DosOpen(std::string_view name, FileHandle* handle, uint16_t* action,
+                 uint32_t initial_size, uint16_t /*attribute*/, uint16_t open_flag,
+                 uint16_t open_mode) {
+  std::string path;
+  if (uint16_t code = ResolvePath(name, &path)) return code;
+  uint16_t if_exists = open_flag & 0x0F;
+  uint16_t if_missing = (open_flag >> 4) & 0x0F;
+  uint16_t access = open_mode & 0x07;
+  if (if_exists > kExistReplace || if_missing > 1 || access > kAccessReadWrite) {
+    return rc::kInvalidParameter;
+  }
+  int flags = access == kAccessRead ? O_RDONLY : access == kAccessWrite ? O_WRONLY : O_RDWR;
+  flags |= O_CLOEXEC;
+
+  struct stat st;
+  bool exists = stat(path.c_str(), &st) == 0;
+  if (exists) {
+    if (if_exists == kExistFail) return rc::kOpenFailed;
+    if (S_ISDIR(st.st_mode)) return rc::kAccessDenied;
+    bool writing = access != kAccessRead || if_exists == kExistReplace;
+    // Judged by the attribute, so that it holds for root as well.
+    if (writing && (st.st_mode & S_IWUSR) == 0) return rc::kAccessDenied;
+  } else {
+    if (errno != ENOENT) return CodeFromErrno(errno, path.c_str());
+    if (if_missing == 0) return CodeFromErrno(ENOENT, path.c_str());
+  }
+
+  int fd;
+  uint16_t done;
+  if (!exists) {
+    fd = open(path.c_str(), flags | O_CREAT | O_EXCL, 0666);
+    done = kActionCreated;
+  } else {
+    done = if_exists == kExistReplace ? kActionReplaced : kActionExisted;
+    fd = open(path.c_str(), flags | (done == kActionReplaced ? O_TRUNC : 0));
+  }
+  if (fd < 0) return CodeFromErrno(errno, path.c_str());
+  if (fd > 0xFFFE) {
+    close(fd);
+    return rc::kTooManyOpenFiles;
+  }
+  if (done != kActionExisted && ftruncate(fd, static_cast<off_t>(initial_size)) != 0) {
+    int err = errno;
+    close(fd);
+    return CodeFromErrno(err, nullptr, IoDirection::kWrite);
+  }
+  *handle = static_cast<FileHandle>(fd);
+  if (action != nullptr) *action = done;
+  return rc::kOk;
+}
+
+uint16_t DosRead(FileHandle handle, void* buffer, uint32_t size, uint32_t* done) {
+  uint32_t total = 0;
+  char* out = static_cast<char*>(buffer);
+  while (total < size) {
+    ssize_t n = read(handle, out + total, size - total);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      *done = total;
+      return total > 0 ? rc::kOk : CodeFromErrno(errno, nullptr, IoDirection::kRead);
+    }
+    if (n == 0) break;
+    total += static_cast<uint32_t>(n);
+    // A terminal or pipe hands over what it has; do not wait for more.
+    if (handle == kStdIn && isatty(handle)) break;
+  }
+  *done = total;
+  return rc::kOk;
+}
+
+uint16_t DosWrite(FileHandle handle, const void* buffer, uint32_t size, uint32_t* done) {
+  FlushStreamsFor(handle);
+  uint32_t total = 0;
+  const char* in = static_cast<const char*>(buffer);
+  while (total < size) {
+    ssize_t n = write(handle, in + total, size - total);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      *done = total;
+      return CodeFromErrno(errno, nullptr, IoDirection::kWrite);
+    }
+    total += static_cast<uint32_t>(n);
+  }
+  *done = total;
+  return rc::kOk;
+}
+
+uint16_t DosChgFilePtr(FileHandle handle, int64_t distance, uint16_t method, uint64_t* position) {
+  int whence = method == 0 ? SEEK_SET : method == 1 ? SEEK_CUR : method == 2 ? SEEK_END : -1;
+  if (whence < 0) return rc::kInvalidParameter;
+  off_t at = lseek(handle, static_cast<off_t>(distance), whence);
+  if (at < 0) return errno == EINVAL ? rc::kInvalidParameter : CodeFromErrno(errno);
+  if (position != nullptr) *position = static_cast<uint64_t>(at);
+  return rc::kOk;
+}
+
+uint16_t DosNewSize(FileHandle handle, uint64_t size) {
+  if (ftruncate(handle, static_cast<off_t>(size)) != 0) {
+    return errno == EINVAL ? rc::kAccessDenied : CodeFromErrno(errno, nullptr, IoDirection::kWrite);
+  }
+  return rc::kOk;
+}
+
+uint16_t DosClose(FileHandle handle) {
+  if (close(handle) != 0 && errno == EBADF) return rc::kInvalidHandle;
+  return rc::kOk;
+}
+
+uint16_t DosDelete(std::string_view name) {
+  std::string path;
+  if (uint16_t code = ResolvePath(name, &path)) return code;
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return CodeFromErrno(errno, path.c_str());
+  if (S_ISDIR(st.st_mode)) return rc::kAccessDenied;
+  if (unlink(path.c_str()) != 0) return CodeFromErrno(errno, path.c_str());
+  return rc::kOk;
+}
+
+uint16_t DosQFileInfo(FileHandle handle, uint16_t level, FileStatus* status) {
+  if (level != 1) return rc::kInvalidParameter;
+  struct statx sx;
+  if (statx(handle, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) {
+    return CodeFromErrno(errno);
+  }
+  FillStatus(sx, status);
+  std::string link = PathOfHandle(handle);
+  char target[4096];
+  ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+  std::string name = n > 0 ? BaseName(std::string(target, static_cast<size_t>(n))) : "";
+  status->attr = host::AttributeOf(link, name, sx.stx_mode);
+  return rc::kOk;
+}
+
+uint16_t DosSetFileInfo(FileHandle handle, uint16_t level, const FileStatus& status) {
+  if (level != 1) return rc::kInvalidParameter;
+  if (status.write_date == 0 && status.write_time == 0) return rc::kOk;
+  struct stat st;
+  if (fstat(handle, &st) != 0) return CodeFromErrno(errno);
+  uint16_t date, time;
+  FatFromTime(st.st_mtime, &date, &time);
+  if (status.write_date != 0) date = status.write_date;
+  if (status.write_time != 0) time = status.write_time;
+  struct timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;
+  times[1].tv_sec = static_cast<time_t>(TimeFromFat(date, time));
+  times[1].tv_nsec = 0;
+  if (futimens(handle, times) != 0) return CodeFromErrno(errno);
+  return rc::kOk;
+}
+
+uint16_t DosSetFileMode(std::string_view name, uint16_t attr) {
+  std::string path;
+  if (uint16_t code = ResolvePath(name, &path)) return code;
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return CodeFromErrno(errno, path.c_str());
+
+  const uint16_t kStored = kAttrHidden | kAttrSystem | kAttrArchive;
+  uint16_t want = attr & kStored;
+  uint16_t stored = 0;
+  uint16_t have = host::ReadStoredBits(path, &stored)
+                      ? (stored & kStored)
+                      : (host::AttributeOf(path, BaseName(path), st.st_mode) & kStored);
+  if (have != want && !host::WriteStoredBits(path, want)) return rc::kAccessDenied;
+
+  mode_t mode = st.st_mode & 07777;
+  if (attr & kAttrReadOnly) {
+    mode &= static_cast<mode_t>(~(S_IWUSR | S_IWGRP | S_IWOTH));
+  } else {
+    mode |= S_IWUSR;
+  }
+  if (mode != (st.st_mode & 07777) && chmod(path.c_str(), mode) != 0) {
+    return CodeFromErrno(errno, path.c_str());
+  }
+  return rc::kOk;
+}
+
+uint16_t DosDupHandle(FileHandle handle, FileHandle* new_handle) {
+  if (*new_handle == kNewHandle) {
+    int fd = fcntl(handle, F_DUPFD_CLOEXEC, 3);
+    if (fd < 0) return CodeFromErrno(errno);
+    *new_handle = static_cast<FileHandle>(fd);
+    return rc::kOk;
+  }
+  FlushStreamsFor(*new_handle);
+  if (handle == *new_handle) return fcntl(handle, F_GETFD) < 0 ? rc::kInvalidHandle : rc::kOk;
+  if (dup2(handle, *new_handle) < 0) return CodeFromErrno(errno);
+  return rc::kOk;
+}
+
+void* AllocFileBuffer(size_t size) {
+  size_t rounded = (size + 4095) / 4096 * 4096;
+  return std::aligned_alloc(4096, rounded == 0 ? 4096 : rounded);
+}
+
+void FreeFileBuffer(void* buffer) { std::free(buffer); }

@@ -1,0 +1,162 @@
+#include "platform/files.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/result_codes.h"
+#include "platform/test_support.h"
+
+namespace {
+
+constexpr uint16_t kOpenExisting = kExistOpen | kMissingFail;
+constexpr uint16_t kOpenOrCreate = kExistOpen | kMissingCreate;
+
+uint16_t OpenFor(const std::string& name, uint16_t flag, uint16_t mode, FileHandle* h,
+                 uint16_t* action = nullptr) {
+  uint16_t ignored = 0;
+  return DosOpen(name, h, action != nullptr ? action : &ignored, 0, 0, flag, mode);
+}
+
+}  // namespace
+
+TEST(Files, ErrnoCodes) {
+  TempDir dir;
+  dir.MakeDir("d");
+  std::string ro = dir.Write("ro.txt", "x");
+  chmod(ro.c_str(), 0444);
+  FileHandle h = 0;
+  struct Case {
+    const char* name;
+    uint16_t flag, mode, code;
+  } cases[] = {
+      {"missing.txt", kOpenExisting, kAccessRead, rc::kFileNotFound},
+      {"nodir\\missing.txt", kOpenExisting, kAccessRead, rc::kPathNotFound},
+      {"nodir\\new.txt", kOpenOrCreate, kAccessReadWrite, rc::kPathNotFound},
+      {"ro.txt\\x", kOpenExisting, kAccessRead, rc::kPathNotFound},
+      {"RO.TXT", kOpenExisting, kAccessReadWrite | 0x40, rc::kAccessDenied},
+      {"ro.txt", kExistReplace, kAccessWrite, rc::kAccessDenied},
+      {"d", kOpenExisting, kAccessRead, rc::kAccessDenied},
+      {"ro.txt", kExistFail | kMissingCreate, kAccessRead, rc::kOpenFailed},
+      {"E:\\x", kOpenExisting, kAccessRead, rc::kInvalidDrive},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(OpenFor(c.name, c.flag, c.mode, &h), c.code) << c.name;
+  }
+  EXPECT_EQ(OpenFor("RO.TXT", kOpenExisting, kAccessRead | 0x10, &h), 0);
+  DosClose(h);
+  EXPECT_EQ(DosClose(999), rc::kInvalidHandle);
+  EXPECT_EQ(DosDelete("missing.txt"), rc::kFileNotFound);
+  EXPECT_EQ(DosDelete("D"), rc::kAccessDenied);
+}
+
+TEST(Files, CreateWriteSeekReadTruncate) {
+  TempDir dir;
+  FileHandle h = 0;
+  uint16_t action = 0;
+  ASSERT_EQ(OpenFor("New.Dat", kOpenOrCreate, kAccessReadWrite, &h, &action), 0);
+  EXPECT_EQ(action, kActionCreated);
+  uint32_t done = 0;
+  ASSERT_EQ(DosWrite(h, "hello world", 11, &done), 0);
+  EXPECT_EQ(done, 11u);
+  uint64_t pos = 0;
+  ASSERT_EQ(DosChgFilePtr(h, -5, 2, &pos), 0);
+  EXPECT_EQ(pos, 6u);
+  char buf[16] = {};
+  ASSERT_EQ(DosRead(h, buf, sizeof buf, &done), 0);
+  EXPECT_EQ(std::string(buf, done), "world");
+  ASSERT_EQ(DosChgFilePtr(h, 0, 1, &pos), 0);
+  EXPECT_EQ(pos, 11u);
+  ASSERT_EQ(DosNewSize(h, 5), 0);
+  FileStatus st;
+  ASSERT_EQ(DosQFileInfo(h, 1, &st), 0);
+  EXPECT_EQ(st.size, 5u);
+  EXPECT_EQ(st.attr, kAttrArchive);
+  DosClose(h);
+  EXPECT_EQ(ReadFileText(dir.path() + "/New.Dat"), "hello");
+
+  ASSERT_EQ(OpenFor("NEW.DAT", kOpenOrCreate, kAccessRead, &h, &action), 0);
+  EXPECT_EQ(action, kActionExisted);
+  DosClose(h);
+  ASSERT_EQ(DosOpen("new.dat", &h, &action, 3, 0, kExistReplace, kAccessWrite), 0);
+  EXPECT_EQ(action, kActionReplaced);
+  DosClose(h);
+  EXPECT_EQ(ReadFileText(dir.path() + "/New.Dat"), std::string(3, '\0'));
+  EXPECT_EQ(DosDelete("NEW.DAT"), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() + "/New.Dat"));
+}
+
+TEST(Files, SetFileInfoChangesOnlyGivenHalf) {
+  TempDir dir;
+  dir.Write("t.txt", "x");
+  FileHandle h = 0;
+  ASSERT_EQ(OpenFor("t.txt", kOpenExisting, kAccessReadWrite, &h), 0);
+  FileStatus before;
+  ASSERT_EQ(DosQFileInfo(h, 1, &before), 0);
+  FileStatus change;
+  change.write_date = static_cast<uint16_t>((30 << 9) | (3 << 5) | 4);  // 2010-03-04
+  ASSERT_EQ(DosSetFileInfo(h, 1, change), 0);
+  FileStatus after;
+  ASSERT_EQ(DosQFileInfo(h, 1, &after), 0);
+  EXPECT_EQ(after.write_date, change.write_date);
+  EXPECT_EQ(after.write_time, before.write_time);
+  change = FileStatus();
+  change.write_time = static_cast<uint16_t>((8 << 11) | (9 << 5) | 5);  // 08:09:10
+  ASSERT_EQ(DosSetFileInfo(h, 1, change), 0);
+  ASSERT_EQ(DosQFileInfo(h, 1, &after), 0);
+  EXPECT_EQ(after.write_date, static_cast<uint16_t>((30 << 9) | (3 << 5) | 4));
+  EXPECT_EQ(after.write_time, change.write_time);
+  ASSERT_EQ(DosSetFileInfo(h, 1, FileStatus()), 0);
+  FileStatus same;
+  ASSERT_EQ(DosQFileInfo(h, 1, &same), 0);
+  EXPECT_EQ(same.write_time, change.write_time);
+  DosClose(h);
+}
+
+TEST(Files, ReadOnlyModeAndBack) {
+  TempDir dir;
+  std::string file = dir.Write("f", "x");
+  ASSERT_EQ(DosSetFileMode("F", kAttrReadOnly | kAttrArchive), 0);
+  struct stat st;
+  ASSERT_EQ(stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0222, 0u);
+  FileHandle h = 0;
+  EXPECT_EQ(OpenFor("f", kOpenExisting, kAccessWrite, &h), rc::kAccessDenied);
+  ASSERT_EQ(DosSetFileMode("f", kAttrArchive), 0);
+  ASSERT_EQ(stat(file.c_str(), &st), 0);
+  EXPECT_NE(st.st_mode & S_IWUSR, 0u);
+  EXPECT_EQ(DosSetFileMode("nothere", 0), rc::kFileNotFound);
+}
+
+TEST(Files, DupHandleRedirectsStandardOutput) {
+  TempDir dir;
+  FileHandle work = 0;
+  ASSERT_EQ(OpenFor("out.txt", kOpenOrCreate, kAccessReadWrite, &work), 0);
+  std::printf("before ");  // stays in the stream buffer until the switch
+  FileHandle saved = kNewHandle;
+  ASSERT_EQ(DosDupHandle(kStdOut, &saved), 0);
+  EXPECT_NE(saved, kNewHandle);
+  FileHandle out = kStdOut;
+  ASSERT_EQ(DosDupHandle(work, &out), 0);
+  std::printf("redirected\n");
+  uint32_t done = 0;
+  ASSERT_EQ(DosWrite(kStdOut, "raw\n", 4, &done), 0);
+  out = kStdOut;
+  ASSERT_EQ(DosDupHandle(saved, &out), 0);
+  DosClose(saved);
+  DosClose(work);
+  EXPECT_EQ(ReadFileText(dir.path() + "/out.txt"), "redirected\nraw\n");
+  FileHandle bad = kNewHandle;
+  EXPECT_EQ(DosDupHandle(999, &bad), rc::kInvalidHandle);
+}
+
+TEST(Files, BuffersArePageAligned) {
+  void* p = AllocFileBuffer(10000);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 4096, 0u);
+  FreeFileBuffer(p);
+}

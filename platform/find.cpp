@@ -1,0 +1,285 @@
+#include "platform/find.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <map>
+#include <vector>
+
+#include "platform/attributes.h"
+#include "platform/host.h"
+#include "platform/paths.h"
+#include "platform/result_codes.h"
+
+namespace host {
+
+bool ReadStoredBits(const std::string& path, uint16_t* bits) {
+  char text[32];
+  ssize_t n = getxattr(path.c_str(), kAttrName, text, sizeof text - 1);
+  if (n <= 0) return false;
+  text[n] = '\0';
+  char* end = nullptr;
+  unsigned long value = std::strtoul(text, &end, 0);
+  if (end == text) return false;
+  *bits = static_cast<uint16_t>(value & 0xFFFF);
+  return true;
+}
+
+bool WriteStoredBits(const std::string& path, uint16_t bits) {
+  char text[16];
+  int n = std::snprintf(text, sizeof text, "0x%02x", bits);
+  return setxattr(path.c_str(), kAttrName, text, static_cast<size_t>(n), 0) == 0;
+}
+
+uint16_t AttributeOf(const std::string& path, std::string_view name, mode_t mode) {
+  uint16_t attr = 0;
+  bool regular = S_ISREG(mode);
+  if (S_ISDIR(mode)) {
+    attr |= kAttrDirectory;
+  } else if (!regular) {
+    attr |= kAttrSystem;
+  }
+  if ((mode & S_IWUSR) == 0) attr |= kAttrReadOnly;
+  if (!name.empty() && name[0] == '.' && name != "." && name != "..") attr |= kAttrHidden;
+  uint16_t stored = 0;
+  if (ReadStoredBits(path, &stored)) {
+    attr |= stored & (kAttrHidden | kAttrSystem | kAttrArchive);
+  } else if (regular) {
+    attr |= kAttrArchive;
+  }
+  return attr;
+}
+
+}  // namespace host
+
+void FatFromTime(int64_t seconds, uint16_t* date, uint16_t* time) {
+  time_t t = static_cast<time_t>(seconds);
+  struct tm local;
+  if (localtime_r(&t, &local) == nullptr || local.tm_year < 80) {
+    *date = (1 << 5) | 1;
+    *time = 0;
+    return;
+  }
+  if (local.tm_year > 207) {
+    *date = static_cast<uint16_t>((127 << 9) | (12 << 5) | 31);
+    *time = static_cast<uint16_t>((23 << 11) | (59 << 5) | 29);
+    return;
+  }
+  *date = static_cast<uint16_t>(((local.tm_year - 80) << 9) | ((local.tm_mon + 1) << 5) |
+                                local.tm_mday);
+  *time = static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
+}
+
+int64_t TimeFromFat(uint16_t date, uint16_t time) {
+  struct tm local = {};
+  local.tm_year = ((date >> 9) & 0x7F) + 80;
+  local.tm_mon = ((date >> 5) & 0x0F) - 1;
+  local.tm_mday = date & 0x1F;
+  local.tm_hour = (time >> 11) & 0x1F;
+  local.tm_min = (time >> 5) & 0x3F;
+  local.tm_sec = (time & 0x1F) * 2;
+  local.tm_isdst = -1;
+  return static_cast<int64_t>(mktime(&local));
+}
+
+bool MatchesPattern(std::string_view pattern, std::string_view name) {
+  if (pattern == "*.*" || pattern == "*") return true;
+  auto fold = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
+  // Greedy match with one backtrack point for the last "*" seen.
+  size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || fold(pattern[p]) == fold(name[n]))) {
+      ++p;
+      ++n;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      resume = n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+namespace {
+
+struct Search {
+  std::vector<FindEntry> entries;
+  size_t next = 0;
+};
+
+std::map<uint16_t, Search>& Searches() {
+  static std::map<uint16_t, Search> searches;
+  return searches;
+}
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool HasWildcard(std::string_view name) {
+  return name.find_first_of("*?") != std::string_view::npos;
+}
+
+// Fills `entry` for `name` in the open directory `dir_fd` at host folder
+// `dir`; false when the name does not exist.
+bool Describe(int dir_fd, const std::string& dir, std::string_view name, FindEntry* entry) {
+  std::string name_text(name);
+  struct statx sx;
+  bool dangling = false;
+  if (statx(dir_fd, name_text.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) {
+    if (statx(dir_fd, name_text.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &sx) != 0) {
+      return false;
+    }
+    dangling = true;
+  }
+  std::string path = host::Join(dir, name);
+  mode_t mode = dangling ? (S_IFREG | 0666) : sx.stx_mode;
+  entry->name = name_text;
+  entry->attr = host::AttributeOf(path, name, mode);
+  entry->size = dangling ? 0 : sx.stx_size;
+  entry->alloc_size = dangling ? 0 : sx.stx_blocks * 512;
+  FatFromTime(sx.stx_mtime.tv_sec, &entry->write_date, &entry->write_time);
+  FatFromTime(sx.stx_atime.tv_sec, &entry->access_date, &entry->access_time);
+  if (sx.stx_mask & STATX_BTIME) {
+    FatFromTime(sx.stx_btime.tv_sec, &entry->create_date, &entry->create_time);
+  } else {
+    entry->create_date = entry->write_date;
+    entry->create_time = entry->write_time;
+  }
+  return true;
+}
+
+// An entry with hidden, system or directory set is returned only when the
+// search attribute has each of those bits.
+bool Passes(uint16_t entry_attr, uint16_t search_attr) {
+  uint16_t exclusive = entry_attr & (kAttrHidden | kAttrSystem | kAttrDirectory);
+  return (exclusive & ~search_attr) == 0;
+}
+
+uint16_t Collect(std::string_view spec, uint16_t attr, std::vector<FindEntry>* out) {
+  size_t sep = std::string_view::npos;
+  for (size_t i = spec.size(); i-- > 0;) {
+    if (IsSeparator(spec[i])) {
+      sep = i;
+      break;
+    }
+  }
+  std::string dos_dir;
+  std::string_view pattern;
+  if (sep != std::string_view::npos) {
+    dos_dir = std::string(spec.substr(0, sep + 1));
+    pattern = spec.substr(sep + 1);
+  } else if (spec.size() >= 2 && spec[1] == ':') {
+    dos_dir = std::string(spec.substr(0, 2));
+    pattern = spec.substr(2);
+  } else {
+    dos_dir = "C:";
+    pattern = spec;
+  }
+  std::string dir;
+  if (uint16_t code = ResolvePath(dos_dir, &dir)) return code;
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return rc::kPathNotFound;
+  int fd = dirfd(d);
+  bool root = dir == "/";
+
+  if (!HasWildcard(pattern)) {
+    if (pattern.empty()) {
+      closedir(d);
+      return rc::kNoMoreFiles;
+    }
+    std::string name(pattern);
+    FindEntry entry;
+    bool found = Describe(fd, dir, name, &entry);
+    if (!found && name != "." && name != "..") {
+      std::string folded = host::FindFolded(dir, name);
+      found = !folded.empty() && Describe(fd, dir, folded, &entry);
+    }
+    closedir(d);
+    if (!found || !Passes(entry.attr, attr)) return rc::kNoMoreFiles;
+    out->push_back(std::move(entry));
+    return rc::kOk;
+  }
+
+  std::vector<FindEntry> found;
+  while (dirent* e = readdir(d)) {
+    std::string_view name(e->d_name);
+    if (name == "." || name == "..") continue;
+    if (!MatchesPattern(pattern, name)) continue;
+    FindEntry entry;
+    if (!Describe(fd, dir, name, &entry) || !Passes(entry.attr, attr)) continue;
+    found.push_back(std::move(entry));
+  }
+  std::sort(found.begin(), found.end(),
+            [](const FindEntry& a, const FindEntry& b) { return host::NameBefore(a.name, b.name); });
+  if (!root && (attr & kAttrDirectory)) {
+    for (const char* dots : {".", ".."}) {
+      FindEntry entry;
+      if (MatchesPattern(pattern, dots) && Describe(fd, dir, dots, &entry)) {
+        entry.attr &= static_cast<uint16_t>(~kAttrHidden);
+        out->push_back(std::move(entry));
+      }
+    }
+  }
+  closedir(d);
+  for (FindEntry& entry : found) out->push_back(std::move(entry));
+  return out->empty() ? rc::kNoMoreFiles : rc::kOk;
+}
+
+uint16_t Deliver(Search* search, std::span<FindEntry> entries, uint16_t* count) {
+  size_t n = 0;
+  while (n < entries.size() && search->next < search->entries.size()) {
+    entries[n++] = std::move(search->entries[search->next++]);
+  }
+  *count = static_cast<uint16_t>(n);
+  return n == 0 ? rc::kNoMoreFiles : rc::kOk;
+}
+
+}  // namespace
+
+uint16_t DosFindFirst(std::string_view spec, uint16_t* handle, uint16_t attr,
+                      std::span<FindEntry> entries, uint16_t* count) {
+  *count = 0;
+  if (entries.empty()) return rc::kInvalidParameter;
+  auto& searches = Searches();
+  uint16_t h = *handle;
+  if (h == kNewSearchHandle) {
+    h = 2;
+    while (searches.count(h) != 0) ++h;
+  } else if (h != kSystemSearchHandle && searches.count(h) == 0) {
+    return rc::kInvalidHandle;
+  }
+  searches.erase(h);
+  Search search;
+  uint16_t code = Collect(spec, attr, &search.entries);
+  if (code != rc::kOk) return code;
+  code = Deliver(&search, entries, count);
+  searches[h] = std::move(search);
+  *handle = h;
+  return code;
+}
+
+uint16_t DosFindNext(uint16_t handle, std::span<FindEntry> entries, uint16_t* count) {
+  *count = 0;
+  auto it = Searches().find(handle);
+  if (it == Searches().end()) return rc::kInvalidHandle;
+  if (entries.empty()) return rc::kInvalidParameter;
+  return Deliver(&it->second, entries, count);
+}
+
+uint16_t DosFindClose(uint16_t handle) {
+  if (Searches().erase(handle) == 0) {
+    return handle == kSystemSearchHandle ? rc::kOk : rc::kInvalidHandle;
+  }
+  return rc::kOk;
+}

@@ -1,0 +1,198 @@
+#include "platform/find.h"
+
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/files.h"
+#include "platform/result_codes.h"
+#include "platform/test_support.h"
+
+namespace {
+
+// Every name a search returns, in order, collected one entry per call.
+std::vector<std::string> Names(const std::string& spec, uint16_t attr, uint16_t* code = nullptr) {
+  std::vector<std::string> names;
+  std::vector<FindEntry> buf(1);
+  uint16_t handle = kNewSearchHandle, count = 0;
+  uint16_t result = DosFindFirst(spec, &handle, attr, buf, &count);
+  if (code != nullptr) *code = result;
+  while (result == 0 && count == 1) {
+    names.push_back(buf[0].name);
+    result = DosFindNext(handle, buf, &count);
+  }
+  DosFindClose(handle);
+  return names;
+}
+
+FindEntry Find(const std::string& spec, uint16_t attr = 0x37) {
+  std::vector<FindEntry> buf(1);
+  uint16_t handle = kNewSearchHandle, count = 0;
+  EXPECT_EQ(DosFindFirst(spec, &handle, attr, buf, &count), 0) << spec;
+  DosFindClose(handle);
+  return buf[0];
+}
+
+bool SupportsStoredBits(const std::string& path) {
+  return setxattr(path.c_str(), "user.zel.probe", "1", 1, 0) == 0;
+}
+
+}  // namespace
+
+TEST(Find, OrderFoldsCaseAndDotsComeFirstForDirectorySearches) {
+  TempDir dir;
+  dir.Write("b.c", "");
+  dir.Write("A.c", "");
+  dir.Write("a.C", "");
+  dir.Write("Zed.h", "");
+  dir.MakeDir("sub");
+  EXPECT_EQ(Names("*.*", 0x00), (std::vector<std::string>{"A.c", "a.C", "b.c", "Zed.h"}));
+  EXPECT_EQ(Names("*.*", 0x10),
+            (std::vector<std::string>{".", "..", "A.c", "a.C", "b.c", "sub", "Zed.h"}));
+  EXPECT_EQ(Names("*.C", 0x00), (std::vector<std::string>{"A.c", "a.C", "b.c"}));
+  EXPECT_EQ(Names("?.c", 0x00), (std::vector<std::string>{"A.c", "a.C", "b.c"}));
+  EXPECT_EQ(Names("z*", 0x00), (std::vector<std::string>{"Zed.h"}));
+  EXPECT_EQ(Names("SUB", 0x10), (std::vector<std::string>{"sub"}));
+}
+
+TEST(Find, StarDotStarMatchesNamesWithoutADot) {
+  TempDir dir;
+  dir.Write("Makefile", "");
+  EXPECT_EQ(Names("*.*", 0), (std::vector<std::string>{"Makefile"}));
+  EXPECT_EQ(Names("*.", 0), (std::vector<std::string>{}));
+}
+
+TEST(Find, AttributeRuleForDotfilesFifosAndDirectories) {
+  TempDir dir;
+  dir.Write(".hidden", "");
+  dir.Write("plain", "");
+  ASSERT_EQ(mkfifo((dir.path() + "/pipe").c_str(), 0644), 0);
+  dir.MakeDir("d");
+  EXPECT_EQ(Names("*.*", 0x00), (std::vector<std::string>{"plain"}));
+  EXPECT_EQ(Names("*.*", 0x01), (std::vector<std::string>{"plain"}));
+  EXPECT_EQ(Names("*.*", 0x02), (std::vector<std::string>{".hidden", "plain"}));
+  EXPECT_EQ(Names("*.*", 0x04), (std::vector<std::string>{"pipe", "plain"}));
+  EXPECT_EQ(Names("*.*", 0x16),
+            (std::vector<std::string>{".", "..", ".hidden", "d", "pipe", "plain"}));
+  EXPECT_EQ(Find("pipe").attr, kAttrSystem);
+  EXPECT_EQ(Find(".hidden").attr, kAttrHidden | kAttrArchive);
+  EXPECT_EQ(Find("d").attr, kAttrDirectory);
+}
+
+TEST(Find, ReadOnlyIsTheOwnerWritePermission) {
+  TempDir dir;
+  std::string file = dir.Write("ro", "");
+  chmod(file.c_str(), 0444);
+  EXPECT_EQ(Find("ro").attr, kAttrReadOnly | kAttrArchive);
+  chmod(file.c_str(), 0644);
+  EXPECT_EQ(Find("ro").attr, kAttrArchive);
+}
+
+TEST(Find, RootReturnsNoDotEntries) {
+  uint16_t code = 0;
+  std::vector<std::string> names = Names("C:\\*.*", 0x10, &code);
+  ASSERT_EQ(code, 0);
+  for (const std::string& n : names) {
+    EXPECT_NE(n, ".");
+    EXPECT_NE(n, "..");
+  }
+}
+
+TEST(Find, NothingFoundAndMissingDirectory) {
+  TempDir dir;
+  uint16_t code = 0;
+  Names("*.xyz", 0x37, &code);
+  EXPECT_EQ(code, rc::kNoMoreFiles);
+  Names("missing.c", 0x37, &code);
+  EXPECT_EQ(code, rc::kNoMoreFiles);
+  Names("NODIR\\*.*", 0x37, &code);
+  EXPECT_EQ(code, rc::kPathNotFound);
+  Names("D:\\*.*", 0x37, &code);
+  EXPECT_EQ(code, rc::kInvalidDrive);
+}
+
+TEST(Find, BatchesAndHandles) {
+  TempDir dir;
+  for (char c = 'a'; c <= 'e'; ++c) dir.Write(std::string(1, c), "");
+  std::vector<FindEntry> buf(3);
+  uint16_t handle = kNewSearchHandle, count = 0;
+  ASSERT_EQ(DosFindFirst("*", &handle, 0, buf, &count), 0);
+  EXPECT_NE(handle, kNewSearchHandle);
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(buf[2].name, "c");
+  ASSERT_EQ(DosFindNext(handle, buf, &count), 0);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(buf[1].name, "e");
+  EXPECT_EQ(DosFindNext(handle, buf, &count), rc::kNoMoreFiles);
+  EXPECT_EQ(DosFindClose(handle), 0);
+  EXPECT_EQ(DosFindNext(handle, buf, &count), rc::kInvalidHandle);
+
+  // Handle 1 is reused: a new search on it ends the old one.
+  uint16_t system = kSystemSearchHandle;
+  ASSERT_EQ(DosFindFirst("*", &system, 0, buf, &count), 0);
+  ASSERT_EQ(DosFindFirst("d*", &system, 0, buf, &count), 0);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(DosFindNext(system, buf, &count), rc::kNoMoreFiles);
+  DosFindClose(system);
+}
+
+TEST(Find, DanglingLinkIsAnEmptyFile) {
+  TempDir dir;
+  ASSERT_EQ(symlink("nowhere", (dir.path() + "/link").c_str()), 0);
+  FindEntry e = Find("link");
+  EXPECT_EQ(e.size, 0u);
+  EXPECT_EQ(e.attr & kAttrDirectory, 0);
+}
+
+TEST(Find, StoredBitsAddHiddenSystemAndArchive) {
+  TempDir dir;
+  std::string file = dir.Write("f.txt", "abc");
+  if (!SupportsStoredBits(file)) GTEST_SKIP() << "no extended attributes here";
+  ASSERT_EQ(DosSetFileMode("F.TXT", kAttrHidden), 0);
+  EXPECT_EQ(Names("*.*", 0), std::vector<std::string>{});
+  FindEntry e = Find("f.txt");
+  EXPECT_EQ(e.attr, kAttrHidden);
+  EXPECT_EQ(e.size, 3u);
+  ASSERT_EQ(DosSetFileMode("f.txt", kAttrArchive | kAttrSystem | kAttrReadOnly), 0);
+  EXPECT_EQ(Find("f.txt").attr, kAttrArchive | kAttrSystem | kAttrReadOnly);
+  ASSERT_EQ(DosSetFileMode("f.txt", 0), 0);
+  EXPECT_EQ(Find("f.txt").attr, 0);
+}
+
+TEST(Find, FatTimeConversionAtTheEdges) {
+  auto local = [](int y, int mo, int d, int h, int mi, int s) {
+    struct tm t = {};
+    t.tm_year = y - 1900;
+    t.tm_mon = mo - 1;
+    t.tm_mday = d;
+    t.tm_hour = h;
+    t.tm_min = mi;
+    t.tm_sec = s;
+    t.tm_isdst = -1;
+    return static_cast<int64_t>(mktime(&t));
+  };
+  struct Case {
+    int64_t seconds;
+    uint16_t date, time;
+  } cases[] = {
+      {local(1979, 12, 31, 23, 59, 59), (0 << 9) | (1 << 5) | 1, 0},
+      {local(1980, 1, 1, 0, 0, 0), (0 << 9) | (1 << 5) | 1, 0},
+      {local(1980, 1, 1, 0, 0, 1), (0 << 9) | (1 << 5) | 1, 0},
+      {local(2001, 6, 15, 12, 30, 59), (21 << 9) | (6 << 5) | 15, (12 << 11) | (30 << 5) | 29},
+      {local(2107, 12, 31, 23, 59, 58), (127 << 9) | (12 << 5) | 31, (23 << 11) | (59 << 5) | 29},
+      {local(2108, 1, 1, 0, 0, 0), (127 << 9) | (12 << 5) | 31, (23 << 11) | (59 << 5) | 29},
+  };
+  for (const Case& c : cases) {
+    uint16_t date = 0, time = 0;
+    FatFromTime(c.seconds, &date, &time);
+    EXPECT_EQ(date, c.date) << c.seconds;
+    EXPECT_EQ(time, c.time) << c.seconds;
+  }
+  EXPECT_EQ(TimeFromFat((21 << 9) | (6 << 5) | 15, (12 << 11) | (30 << 5) | 29),
+            local(2001, 6, 15, 12, 30, 58));
+}

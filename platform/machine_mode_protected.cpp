@@ -1,0 +1,3 @@
+#include "platform/system.h"
+
+uint8_t DosGetMachineMode() { return 1; }

@@ -1,0 +1,169 @@
+#include "platform/paths.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <vector>
+
+#include "platform/host.h"
+#include "platform/result_codes.h"
+
+namespace host {
+
+namespace {
+char Fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+}  // namespace
+
+bool EqualFolded(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (Fold(a[i]) != Fold(b[i])) return false;
+  }
+  return true;
+}
+
+bool NameBefore(std::string_view a, std::string_view b) {
+  size_t n = a.size() < b.size() ? a.size() : b.size();
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char x = static_cast<unsigned char>(Fold(a[i]));
+    unsigned char y = static_cast<unsigned char>(Fold(b[i]));
+    if (x != y) return x < y;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;
+}
+
+std::string FindFolded(const std::string& dir, std::string_view name) {
+  DIR* d = opendir(dir.empty() ? "/" : dir.c_str());
+  if (d == nullptr) return {};
+  std::string best;
+  while (dirent* e = readdir(d)) {
+    std::string_view candidate(e->d_name);
+    if (!EqualFolded(candidate, name)) continue;
+    if (best.empty() || candidate < best) best = candidate;
+  }
+  closedir(d);
+  return best;
+}
+
+std::string Join(const std::string& dir, std::string_view name) {
+  std::string path = dir;
+  if (path.empty() || path.back() != '/') path += '/';
+  path += name;
+  return path;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+}  // namespace host
+
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+std::string CurrentDirectory() {
+  std::vector<char> buffer(PATH_MAX);
+  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) return "/";
+    buffer.resize(buffer.size() * 2);
+  }
+  return buffer.data();
+}
+
+void SplitComponents(std::string_view path, std::vector<std::string>* parts) {
+  size_t i = 0;
+  while (i < path.size()) {
+    while (i < path.size() && IsSeparator(path[i])) ++i;
+    size_t start = i;
+    while (i < path.size() && !IsSeparator(path[i])) ++i;
+    if (i == start) break;
+    std::string_view part = path.substr(start, i - start);
+    if (part == ".") continue;
+    if (part == "..") {
+      if (!parts->empty()) parts->pop_back();
+      continue;
+    }
+    parts->emplace_back(part);
+  }
+}
+
+}  // namespace
+
+uint16_t ResolvePath(std::string_view dos_path, std::string* host_path) {
+  std::string_view rest = dos_path;
+  bool had_drive = false;
+  if (rest.size() >= 2 && rest[1] == ':' &&
+      ((rest[0] >= 'A' && rest[0] <= 'Z') || (rest[0] >= 'a' && rest[0] <= 'z'))) {
+    if (rest[0] != 'C' && rest[0] != 'c') return rc::kInvalidDrive;
+    rest.remove_prefix(2);
+    had_drive = true;
+  }
+  if (rest.empty() && !had_drive) return rc::kInvalidName;
+
+  std::vector<std::string> parts;
+  if (rest.empty() || !IsSeparator(rest[0])) SplitComponents(CurrentDirectory(), &parts);
+  SplitComponents(rest, &parts);
+
+  std::string path;
+  for (const std::string& p : parts) path += "/" + p;
+  if (path.empty()) path = "/";
+  // The common case: every component exists as written.
+  if (host::Exists(path)) {
+    *host_path = path;
+    return rc::kOk;
+  }
+
+  // Otherwise each component is taken as written when it exists, else the
+  // first name that differs from it only in ASCII case.
+  std::string resolved;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    std::string candidate = resolved + "/" + parts[i];
+    if (!host::Exists(candidate)) {
+      std::string folded = host::FindFolded(resolved.empty() ? "/" : resolved, parts[i]);
+      if (!folded.empty()) candidate = resolved + "/" + folded;
+    }
+    resolved = candidate;
+  }
+  *host_path = resolved.empty() ? "/" : resolved;
+  return rc::kOk;
+}
+
+std::string ProgramFolder() {
+  std::vector<char> buffer(PATH_MAX);
+  ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+  if (n <= 0) return ".";
+  std::string exe(buffer.data(), static_cast<size_t>(n));
+  size_t slash = exe.rfind('/');
+  return slash == 0 ? "/" : exe.substr(0, slash);
+}
+
+uint16_t DosQCurDisk(uint16_t* drive, uint32_t* drive_map) {
+  if (drive != nullptr) *drive = kDriveC;
+  if (drive_map != nullptr) *drive_map = 0x4;
+  return rc::kOk;
+}
+
+uint16_t DosSelectDisk(uint16_t drive) { return drive == kDriveC ? rc::kOk : rc::kInvalidDrive; }
+
+uint16_t DosQCurDir(uint16_t drive, std::string* dir) {
+  if (drive != 0 && drive != kDriveC) return rc::kInvalidDrive;
+  std::string cwd = CurrentDirectory();
+  dir->clear();
+  for (size_t i = 1; i < cwd.size(); ++i) dir->push_back(cwd[i] == '/' ? '\\' : cwd[i]);
+  return rc::kOk;
+}
+
+uint16_t DosChDir(std::string_view path) {
+  std::string host_path;
+  if (uint16_t code = ResolvePath(path, &host_path)) return code;
+  if (chdir(host_path.c_str()) != 0) {
+    return errno == ENOENT ? rc::kPathNotFound : CodeFromErrno(errno, host_path.c_str());
+  }
+  return rc::kOk;
+}

@@ -1,0 +1,85 @@
+#include "platform/paths.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/result_codes.h"
+#include "platform/test_support.h"
+
+TEST(Paths, ResolvesUpperCasedNamesToMixedCaseFiles) {
+  TempDir dir;
+  dir.Write("Src/main.c", "x");
+  std::string host;
+  ASSERT_EQ(ResolvePath(dir.DosPath() + "\\SRC\\MAIN.C", &host), 0);
+  EXPECT_EQ(host, dir.path() + "/Src/main.c");
+  ASSERT_EQ(ResolvePath("src/Main.C", &host), 0);
+  EXPECT_EQ(host, dir.path() + "/Src/main.c");
+}
+
+TEST(Paths, ExactNameWinsOverFoldedOne) {
+  TempDir dir;
+  dir.Write("a.c", "lower");
+  dir.Write("A.C", "upper");
+  std::string host;
+  ASSERT_EQ(ResolvePath("A.C", &host), 0);
+  EXPECT_EQ(host, dir.path() + "/A.C");
+  ASSERT_EQ(ResolvePath("A.c", &host), 0);
+  // Both fold alike; the first in byte order is taken.
+  EXPECT_EQ(host, dir.path() + "/A.C");
+}
+
+TEST(Paths, MissingLastComponentKeepsCallersSpelling) {
+  TempDir dir;
+  dir.MakeDir("out");
+  std::string host;
+  ASSERT_EQ(ResolvePath("OUT\\New.Txt", &host), 0);
+  EXPECT_EQ(host, dir.path() + "/out/New.Txt");
+}
+
+TEST(Paths, DotsDrivesAndSeparators) {
+  TempDir dir;
+  dir.MakeDir("a/b");
+  std::string host;
+  struct Case {
+    std::string in;
+    uint16_t code;
+    std::string out;
+  } cases[] = {
+      {"a\\b\\..\\.\\b", 0, dir.path() + "/a/b"},
+      {"c:a/b", 0, dir.path() + "/a/b"},
+      {"C:", 0, dir.path()},
+      {"C:\\", 0, "/"},
+      {"\\", 0, "/"},
+      {"..\\..\\..\\..\\..\\..\\..\\..", 0, "/"},
+      {"D:\\X", rc::kInvalidDrive, ""},
+      {"", rc::kInvalidName, ""},
+  };
+  for (const Case& c : cases) {
+    host.clear();
+    EXPECT_EQ(ResolvePath(c.in, &host), c.code) << c.in;
+    if (c.code == 0) {
+      EXPECT_EQ(host, c.out) << c.in;
+    }
+  }
+}
+
+TEST(Paths, CurrentDirectoryAndDrive) {
+  TempDir dir;
+  dir.MakeDir("Sub");
+  std::string cur;
+  ASSERT_EQ(DosQCurDir(0, &cur), 0);
+  std::string expected = dir.DosPath().substr(3);
+  EXPECT_EQ(cur, expected);
+  ASSERT_EQ(DosChDir("SUB"), 0);
+  ASSERT_EQ(DosQCurDir(3, &cur), 0);
+  EXPECT_EQ(cur, expected + "\\Sub");
+  EXPECT_EQ(DosChDir("NOWHERE"), rc::kPathNotFound);
+  EXPECT_EQ(DosQCurDir(4, &cur), rc::kInvalidDrive);
+
+  uint16_t drive = 0;
+  uint32_t map = 0;
+  ASSERT_EQ(DosQCurDisk(&drive, &map), 0);
+  EXPECT_EQ(drive, 3);
+  EXPECT_EQ(map, 0x4u);
+  EXPECT_EQ(DosSelectDisk(3), 0);
+  EXPECT_EQ(DosSelectDisk(1), rc::kInvalidDrive);
+}
