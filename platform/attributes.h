@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+#include "platform/find.h"
+
 #include <cstdint>
 #include <string>
 
@@ -19,5 +21,8 @@ bool WriteStoredBits(const std::string& path, uint16_t bits);
 
 // The attribute of a file whose status is `st` and whose name is `name`.
 uint16_t AttributeOf(const std::string& path, std::string_view name, mode_t mode);
+
+// Fills the dates, times and sizes of `status` from a host status.
+void FillStatus(const struct statx& sx, FileStatus* status);
 
 }  // namespace host

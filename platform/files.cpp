@@ -23,19 +23,6 @@ void FlushStreamsFor(FileHandle handle) {
   }
 }
 
-void FillStatus(const struct statx& sx, FileStatus* status) {
-  FatFromTime(sx.stx_mtime.tv_sec, &status->write_date, &status->write_time);
-  FatFromTime(sx.stx_atime.tv_sec, &status->access_date, &status->access_time);
-  if (sx.stx_mask & STATX_BTIME) {
-    FatFromTime(sx.stx_btime.tv_sec, &status->create_date, &status->create_time);
-  } else {
-    status->create_date = status->write_date;
-    status->create_time = status->write_time;
-  }
-  status->size = sx.stx_size;
-  status->alloc_size = sx.stx_blocks * 512;
-}
-
 // The host path of an open handle, for its stored attribute bits.
 std::string PathOfHandle(FileHandle handle) {
   return "/proc/self/fd/" + std::to_string(handle);
@@ -172,7 +159,7 @@ uint16_t DosQFileInfo(FileHandle handle, uint16_t level, FileStatus* status) {
   if (statx(handle, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) {
     return CodeFromErrno(errno);
   }
-  FillStatus(sx, status);
+  host::FillStatus(sx, status);
   std::string link = PathOfHandle(handle);
   char target[4096];
   ssize_t n = readlink(link.c_str(), target, sizeof target - 1);

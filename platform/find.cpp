@@ -38,6 +38,19 @@ bool WriteStoredBits(const std::string& path, uint16_t bits) {
   return setxattr(path.c_str(), kAttrName, text, static_cast<size_t>(n), 0) == 0;
 }
 
+void FillStatus(const struct statx& sx, FileStatus* status) {
+  FatFromTime(sx.stx_mtime.tv_sec, &status->write_date, &status->write_time);
+  FatFromTime(sx.stx_atime.tv_sec, &status->access_date, &status->access_time);
+  if (sx.stx_mask & STATX_BTIME) {
+    FatFromTime(sx.stx_btime.tv_sec, &status->create_date, &status->create_time);
+  } else {
+    status->create_date = status->write_date;
+    status->create_time = status->write_time;
+  }
+  status->size = sx.stx_size;
+  status->alloc_size = sx.stx_blocks * 512;
+}
+
 uint16_t AttributeOf(const std::string& path, std::string_view name, mode_t mode) {
   uint16_t attr = 0;
   bool regular = S_ISREG(mode);
@@ -146,15 +159,10 @@ bool Describe(int dir_fd, const std::string& dir, std::string_view name, FindEnt
   mode_t mode = dangling ? (S_IFREG | 0666) : sx.stx_mode;
   entry->name = name_text;
   entry->attr = host::AttributeOf(path, name, mode);
-  entry->size = dangling ? 0 : sx.stx_size;
-  entry->alloc_size = dangling ? 0 : sx.stx_blocks * 512;
-  FatFromTime(sx.stx_mtime.tv_sec, &entry->write_date, &entry->write_time);
-  FatFromTime(sx.stx_atime.tv_sec, &entry->access_date, &entry->access_time);
-  if (sx.stx_mask & STATX_BTIME) {
-    FatFromTime(sx.stx_btime.tv_sec, &entry->create_date, &entry->create_time);
-  } else {
-    entry->create_date = entry->write_date;
-    entry->create_time = entry->write_time;
+  host::FillStatus(sx, entry);
+  if (dangling) {
+    entry->size = 0;
+    entry->alloc_size = 0;
   }
   return true;
 }
