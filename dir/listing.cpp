@@ -1,0 +1,175 @@
+#include "dir/listing.h"
+
+#include <cstdarg>
+#include <vector>
+
+#include "dir/changes.h"
+#include "dir/work_path.h"
+#include "platform/text.h"
+
+namespace {
+
+// Writes a listing line; mode F shows none of them.
+__attribute__((format(printf, 2, 3))) void Emit(DirState* state, const char* format, ...) {
+  if (state->options.mode == 'F') return;
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(state->out, format, args);
+  va_end(args);
+}
+
+// The path header again after every 60 lines.
+void HeaderEvery60Lines(DirState* state, const std::string& path) {
+  if (state->line_count % kLinesPerHeader != 0) return;
+  DirPrintPathHeader(state, path);
+  ++state->line_count;
+}
+
+// Opens a directory 16, 32, ... levels down: its entries start again from the
+// first indentation level under this marker.
+void PrintLevelMarker(DirState* state, const std::string& path, const char* format, int level) {
+  Emit(state, format, level);
+  DirPrintPathHeader(state, path);
+  state->line_count += 2;
+}
+
+// "| " pairs, one more than the level, the last space a hyphen.
+std::string Indentation(int display_level) {
+  std::string indent;
+  for (int i = 0; i <= display_level; ++i) indent += "| ";
+  indent.back() = '-';
+  return indent;
+}
+
+}  // namespace
+
+void DirPrintPathHeader(DirState* state, std::string_view path) {
+  size_t at = 0;
+  bool first = true;
+  bool last = false;
+  while (!last) {
+    std::string piece(path.substr(at, kPathPieceWidth));
+    at += piece.size();
+    last = at >= path.size();
+    if (first) {
+      Emit(state, last ? "    <DIR> %s \n" : "    <DIR> %s +\n", piece.c_str());
+    } else {
+      Emit(state, last ? "          %s\n" : "          %s +\n", piece.c_str());
+    }
+    first = false;
+  }
+}
+
+void DirPrintEntry(DirState* state, const FindEntry& entry, int display_level, int number) {
+  const std::string indent = Indentation(display_level);
+  std::string field = indent;
+  // A name that does not fit goes on behind the same indentation on the next
+  // line; each filled field ends with " +".
+  for (char c : entry.name) {
+    if (field.size() == kNameFieldWidth) {
+      Emit(state, "%s +\n", field.c_str());
+      ++state->line_count;
+      field = indent;
+    }
+    field += c;
+  }
+  field.resize(kNameFieldWidth, ' ');
+
+  char attr[5];
+  AttrText(entry.attr, attr);
+  char stamp[20];
+  FatDateTimeText(entry.write_date, entry.write_time, Seconds::kHide, stamp);
+  if (entry.attr & kAttrDirectory) {
+    Emit(state, "    %s   <DIR>   %s %s\n", field.c_str(), attr, stamp);
+    ++state->subdir_count;
+  } else {
+    Emit(state, "%03d %s %9ld %s %s\n", number, field.c_str(), static_cast<long>(entry.size), attr,
+         stamp);
+    ++state->file_count;
+  }
+  ++state->line_count;
+}
+
+uint16_t DirListTree(DirState* state, std::string* path, int level) {
+  const int display_level = level % kLevelsPerMarker;
+  const bool marker_level = level >= kLevelsPerMarker && display_level == 0;
+  bool marker_printed = false;
+  bool printed = false;
+  std::vector<FindEntry> batch(kEntriesPerSearch);
+
+  // File pass.
+  uint16_t handle = state->search_handle;
+  uint16_t count = 0;
+  uint16_t code =
+      DosFindFirst(*path + state->pattern, &handle, state->options.search_attr, batch, &count);
+  const bool file_search_open = code == 0;
+  int number = 0;
+  while (code == 0) {
+    for (uint16_t i = 0; i < count; ++i) {
+      if (marker_level && !marker_printed) {
+        PrintLevelMarker(state, *path, " <<< DIR LEVEL %2d\n", level);
+        marker_printed = true;
+      }
+      HeaderEvery60Lines(state, *path);
+      state->spacer_done = false;
+      DirPrintEntry(state, batch[i], display_level, ++number);
+      printed = true;
+      if (state->options.mode != 'L') DirApplyChange(state, *path, batch[i]);
+    }
+    code = DosFindNext(handle, batch, &count);
+  }
+  if (file_search_open) DosFindClose(handle);
+
+  if (state->options.subdirs) {
+    // The directories are gathered before descending: in real mode every
+    // search shares the one system handle, so a search below would end
+    // this one.
+    std::vector<FindEntry> directories;
+    handle = state->search_handle;
+    code = DosFindFirst(*path + kAllFiles, &handle,
+                        static_cast<uint16_t>(state->options.search_attr | kAttrDirectory), batch,
+                        &count);
+    const bool dir_search_open = code == 0;
+    while (code == 0) {
+      for (uint16_t i = 0; i < count; ++i) {
+        const FindEntry& entry = batch[i];
+        if (!(entry.attr & kAttrDirectory) || entry.name == "." || entry.name == "..") continue;
+        directories.push_back(entry);
+      }
+      code = DosFindNext(handle, batch, &count);
+    }
+    if (dir_search_open) DosFindClose(handle);
+
+    for (const FindEntry& entry : directories) {
+      if (marker_level && !marker_printed) {
+        PrintLevelMarker(state, *path, "     <<< DIR LEVEL %2d\n", level);
+        marker_printed = true;
+      }
+      HeaderEvery60Lines(state, *path);
+      state->spacer_done = false;
+      DirPrintEntry(state, entry, display_level, 0);
+      printed = true;
+      const size_t length = path->size();
+      *path += '\\';
+      *path += entry.name;
+      DirListTree(state, path, level + 1);
+      path->resize(length);
+    }
+  }
+
+  // A subtree that printed something ends with a line of bars, once.
+  if (printed && display_level != 0 && !state->spacer_done) {
+    std::string bars = "|";
+    for (int i = 1; i < display_level; ++i) bars += " |";
+    Emit(state, "    %s\n", bars.c_str());
+    ++state->line_count;
+    state->spacer_done = true;
+  }
+
+  if (marker_printed) {
+    DirPrintPathHeader(state, *path);
+    Emit(state, "     <<< %2d    DIR LEVEL    %2d >>>\n", level - kLevelsPerMarker, level - 1);
+    state->line_count += 2;
+  }
+  return code;
+}

@@ -1,0 +1,35 @@
+// The directory listing and tree.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "dir/state.h"
+#include "platform/find.h"
+
+// Width of the name field of an entry line, indentation included.
+inline constexpr size_t kNameFieldWidth = 43;
+// Characters of the path per header line.
+inline constexpr size_t kPathPieceWidth = 67;
+// Lines between two path headers.
+inline constexpr int kLinesPerHeader = 60;
+// Tree levels drawn before the indentation starts again from the left.
+inline constexpr int kLevelsPerMarker = 16;
+// Entries asked for per directory search call.
+inline constexpr uint16_t kEntriesPerSearch = 48;
+
+// Lists the directory `*path` (drive and colon, absolute path) with the
+// state's pattern and, with subdirectories on, every directory below it at
+// `level` + 1. `*path` is the same again on return. Returns the code of the
+// last directory search.
+uint16_t DirListTree(DirState* state, std::string* path, int level);
+
+// Prints one entry line (and continuation lines for a name longer than the
+// field) at `display_level`; a file line carries `number`. Counts the
+// entry and the lines. Mode F counts without printing.
+void DirPrintEntry(DirState* state, const FindEntry& entry, int display_level, int number);
+
+// Prints `path` as a directory header in pieces of 67 characters. Mode F
+// prints nothing.
+void DirPrintPathHeader(DirState* state, std::string_view path);

@@ -1,0 +1,10 @@
+#include <string>
+#include <vector>
+
+#include "dir/zeldir.h"
+#include "platform/system.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  DosExit(RunZelDir(args, stdout, stderr));
+}

@@ -1,0 +1,28 @@
+// The settings and counters of one ZELDIR run, shared by the listing and
+// the changes it makes.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "dir/options.h"
+#include "platform/find.h"
+
+struct DirState {
+  DirOptions options;
+  // Files listed (also the running number of mode F).
+  int file_count = 0;
+  // Subdirectory lines listed.
+  int subdir_count = 0;
+  // Lines printed since the start; every 60th brings the path header back.
+  int line_count = 0;
+  // A tree spacer line has been printed since the last entry line.
+  bool spacer_done = false;
+  // A new handle per search, or the one system handle in real mode.
+  uint16_t search_handle = kNewSearchHandle;
+  // A backslash and the pattern of the file pass.
+  std::string pattern;
+  std::FILE* out = stdout;
+  std::FILE* err = stderr;
+};
