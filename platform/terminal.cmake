@@ -1,0 +1,26 @@
+# The keyboard and the text screen: the grid and its two back ends (ncurses
+# for the programs, memory for tests), the key decoder and the code pages.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(NCURSESW REQUIRED IMPORTED_TARGET ncursesw)
+
+target_sources(zel_platform PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/cell_grid.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/cp437.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/cp932.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/key_decoder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/key_reader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/keyboard.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/screen.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/screen_memory.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/screen_ncurses.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/terminal_restore.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/terminfo_keys.cpp
+)
+target_link_libraries(zel_platform PUBLIC PkgConfig::NCURSESW)
+
+if(BUILD_TESTING)
+  # Draws cells and echoes keys on the terminal, for the tmux test.
+  add_executable(zel_keyecho ${CMAKE_CURRENT_LIST_DIR}/keyecho.cpp)
+  target_link_libraries(zel_keyecho PRIVATE zel_platform zel_mode_protected zel_warnings)
+
+endif()
