@@ -57,7 +57,7 @@ uint16_t ChangeDateTime(DirState* state, const std::string& full, const FindEntr
 }  // namespace
 
 uint16_t DirApplyChange(DirState* state, std::string_view dir_path, const FindEntry& entry) {
-  const std::string full = FullName(dir_path, entry.name);
+  const std::string full = FullName(state->system_path, entry.name);
   const DirOptions& options = state->options;
   uint16_t code = 0;
   switch (options.mode) {
@@ -74,7 +74,8 @@ uint16_t DirApplyChange(DirState* state, std::string_view dir_path, const FindEn
       code = ChangeDateTime(state, full, entry);
       break;
     case 'F':
-      std::fprintf(state->out, "%03d %s\n", state->file_count, full.c_str());
+      std::fprintf(state->out, "%03d %s\n", state->file_count,
+                   FullName(dir_path, entry.name).c_str());
       break;
     default:
       break;

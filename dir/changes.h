@@ -8,7 +8,8 @@
 #include "dir/state.h"
 #include "platform/find.h"
 
-// Applies the run's mode to `entry` of directory `dir_path`: sets and
+// Applies the run's mode to `entry` of directory `dir_path` (the state's
+// system path names the same directory and is the one the changes use): sets and
 // clears attribute bits (A, O), sets the last-write date and/or time (D), or
 // prints the numbered full name (F). Failures are reported on the state's
 // error stream; returns the last system code.

@@ -93,68 +93,69 @@ void DirPrintEntry(DirState* state, const FindEntry& entry, int display_level, i
 uint16_t DirListTree(DirState* state, std::string* path, int level) {
   const int display_level = level % kLevelsPerMarker;
   const bool marker_level = level >= kLevelsPerMarker && display_level == 0;
+  const bool subdirs = state->options.subdirs;
   bool marker_printed = false;
   bool printed = false;
   std::vector<FindEntry> batch(kEntriesPerSearch);
 
-  // File pass.
+  // File pass. With subdirectories one search of every name serves the file
+  // pass and the subdirectory pass alike: the files are those that match
+  // the pattern, the directories are kept for afterwards. The directory is
+  // read once instead of twice, and the output is the same.
+  // The directories are gathered before descending: in real mode every
+  // search shares the one system handle, so a search below would end this
+  // one.
+  const std::string_view file_pattern = std::string_view(state->pattern).substr(1);
+  std::vector<FindEntry> directories;
   uint16_t handle = state->search_handle;
   uint16_t count = 0;
-  uint16_t code =
-      DosFindFirst(*path + state->pattern, &handle, state->options.search_attr, batch, &count);
-  const bool file_search_open = code == 0;
+  uint16_t code = DosFindFirst(
+      state->system_path + (subdirs ? kAllFiles : state->pattern), &handle,
+      static_cast<uint16_t>(state->options.search_attr | (subdirs ? kAttrDirectory : 0)), batch,
+      &count);
+  const bool search_open = code == 0;
   int number = 0;
   while (code == 0) {
     for (uint16_t i = 0; i < count; ++i) {
+      const FindEntry& entry = batch[i];
+      if (entry.attr & kAttrDirectory) {
+        if (entry.name != "." && entry.name != "..") directories.push_back(entry);
+        continue;
+      }
+      if (subdirs && !MatchesPattern(file_pattern, entry.name)) continue;
       if (marker_level && !marker_printed) {
         PrintLevelMarker(state, *path, " <<< DIR LEVEL %2d\n", level);
         marker_printed = true;
       }
       HeaderEvery60Lines(state, *path);
       state->spacer_done = false;
-      DirPrintEntry(state, batch[i], display_level, ++number);
+      DirPrintEntry(state, entry, display_level, ++number);
       printed = true;
-      if (state->options.mode != 'L') DirApplyChange(state, *path, batch[i]);
+      if (state->options.mode != 'L') DirApplyChange(state, *path, entry);
     }
     code = DosFindNext(handle, batch, &count);
   }
-  if (file_search_open) DosFindClose(handle);
+  if (search_open) DosFindClose(handle);
 
-  if (state->options.subdirs) {
-    // The directories are gathered before descending: in real mode every
-    // search shares the one system handle, so a search below would end
-    // this one.
-    std::vector<FindEntry> directories;
-    handle = state->search_handle;
-    code = DosFindFirst(*path + kAllFiles, &handle,
-                        static_cast<uint16_t>(state->options.search_attr | kAttrDirectory), batch,
-                        &count);
-    const bool dir_search_open = code == 0;
-    while (code == 0) {
-      for (uint16_t i = 0; i < count; ++i) {
-        const FindEntry& entry = batch[i];
-        if (!(entry.attr & kAttrDirectory) || entry.name == "." || entry.name == "..") continue;
-        directories.push_back(entry);
-      }
-      code = DosFindNext(handle, batch, &count);
+  // Subdirectory pass.
+  for (const FindEntry& entry : directories) {
+    if (marker_level && !marker_printed) {
+      PrintLevelMarker(state, *path, "     <<< DIR LEVEL %2d\n", level);
+      marker_printed = true;
     }
-    if (dir_search_open) DosFindClose(handle);
-
-    for (const FindEntry& entry : directories) {
-      if (marker_level && !marker_printed) {
-        PrintLevelMarker(state, *path, "     <<< DIR LEVEL %2d\n", level);
-        marker_printed = true;
-      }
-      HeaderEvery60Lines(state, *path);
-      state->spacer_done = false;
-      DirPrintEntry(state, entry, display_level, 0);
-      printed = true;
-      const size_t length = path->size();
-      *path += '\\';
-      *path += entry.name;
-      DirListTree(state, path, level + 1);
-      path->resize(length);
-    }
+    HeaderEvery60Lines(state, *path);
+    state->spacer_done = false;
+    DirPrintEntry(state, entry, display_level, 0);
+    printed = true;
+    const size_t length = path->size();
+    const size_t system_length = state->system_path.size();
+    *path += '\\';
+    *path += entry.name;
+    state->system_path += '\\';
+    state->system_path += entry.name;
+    DirListTree(state, path, level + 1);
+    path->resize(length);
+    state->system_path.resize(system_length);
   }
 
   // A subtree that printed something ends with a line of bars, once.

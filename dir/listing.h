@@ -19,10 +19,11 @@ inline constexpr int kLevelsPerMarker = 16;
 // Entries asked for per directory search call.
 inline constexpr uint16_t kEntriesPerSearch = 48;
 
-// Lists the directory `*path` (drive and colon, absolute path) with the
-// state's pattern and, with subdirectories on, every directory below it at
-// `level` + 1. `*path` is the same again on return. Returns the code of the
-// last directory search.
+// Lists the directory `*path` (drive and colon, absolute path; the state's
+// system path names the same directory) with the state's pattern and, with
+// subdirectories on, every directory below it at `level` + 1. Both paths
+// are the same again on return. Returns the code of the last directory
+// search.
 uint16_t DirListTree(DirState* state, std::string* path, int level);
 
 // Prints one entry line (and continuation lines for a name longer than the

@@ -23,6 +23,11 @@ struct DirState {
   uint16_t search_handle = kNewSearchHandle;
   // A backslash and the pattern of the file pass.
   std::string pattern;
+  // The directory being listed (the path DirListTree and DirApplyChange are
+  // given) with every name in its real case, for the system calls: the
+  // shown path is upper case, and resolving that again for every search
+  // and every file would read each parent directory over and over.
+  std::string system_path;
   std::FILE* out = stdout;
   std::FILE* err = stderr;
 };

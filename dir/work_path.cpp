@@ -1,5 +1,6 @@
 #include "dir/work_path.h"
 
+#include "platform/find.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
@@ -64,4 +65,27 @@ void DirSplitPattern(WorkPath* work) {
     work->path.resize(2);
     if (!work->pattern_set) work->pattern = kAllFiles;
   }
+}
+
+std::string DirRealCasePath(const std::string& path, uint16_t search_handle) {
+  constexpr uint16_t kEveryEntry =
+      kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrDirectory | kAttrArchive;
+  std::string real = path.substr(0, 2);
+  size_t at = 2;
+  while (at < path.size()) {
+    size_t end = path.find('\\', at + 1);
+    if (end == std::string::npos) end = path.size();
+    std::string component = path.substr(at + 1, end - at - 1);
+    FindEntry entry;
+    uint16_t handle = search_handle;
+    uint16_t count = 0;
+    if (!component.empty() && DosFindFirst(real + "\\" + component, &handle, kEveryEntry,
+                                           std::span<FindEntry>(&entry, 1), &count) == 0) {
+      DosFindClose(handle);
+      component = entry.name;
+    }
+    real += "\\" + component;
+    at = end;
+  }
+  return real;
 }

@@ -1,6 +1,7 @@
 // The path being listed: drive, absolute path and file pattern.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // The pattern of a listing that names no wildcard.
@@ -27,6 +28,11 @@ WorkPath DirPreparePath(std::string typed);
 
 // True when `work` names a drive root ("X:" or "X:\").
 bool IsRoot(const WorkPath& work);
+
+// `path` (a work path that exists) with every name in the case the file
+// system has it, found by a search per component on `search_handle`; a
+// component that cannot be found stays as it is.
+std::string DirRealCasePath(const std::string& path, uint16_t search_handle);
 
 // Moves a last component holding "*" or "?" into the pattern; makes a root
 // the drive and colon alone with the pattern "\*.*".

@@ -72,14 +72,17 @@ int RunZelDir(std::span<const std::string> args, std::FILE* out, std::FILE* err)
     DosFindClose(handle);
   }
 
+  state.system_path = DirRealCasePath(work.path, state.search_handle);
   int status = 0;
   if ((root || (object.attr & kAttrDirectory)) && options.mode != 'O') {
     state.pattern = work.pattern_set ? work.pattern : kAllFiles;
     status = DirListTree(&state, &work.path, 0);
   } else {
     // A single file, or the object of mode O: listed under its directory.
-    size_t last = work.path.rfind('\\');
-    work.path.resize(last == 2 ? last + 1 : last);
+    for (std::string* path : {&work.path, &state.system_path}) {
+      size_t last = path->rfind('\\');
+      path->resize(last == 2 ? last + 1 : last);
+    }
     DirPrintPathHeader(&state, work.path);
     DirPrintEntry(&state, object, 0, 1);
     if (options.mode != 'L') DirApplyChange(&state, work.path, object);
