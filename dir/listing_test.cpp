@@ -90,7 +90,8 @@ TEST(Listing, HiddenAndSystemFilesComeWithTheDigits) {
   }
 }
 
-// T: a.c, sub/b.h, sub/deep/, zz/c.c.
+// T: a.c, sub/b.h, sub/deep/, zz/c.c, and the hidden .hid/x.c that only
+// the digits 1 and 2 bring in.
 class SmallTree : public testing::Test {
  protected:
   void SetUp() override {
@@ -98,6 +99,7 @@ class SmallTree : public testing::Test {
     SetStamp(dir_.Write("t/sub/b.h", "bb"));
     dir_.MakeDir("t/sub/deep");
     SetStamp(dir_.Write("t/zz/c.c", "c"));
+    dir_.Write("t/.hid/x.c", "x");
     for (const char* d : {"t/sub/deep", "t/sub", "t/zz", "t"}) SetStamp(dir_.path() + "/" + d);
     top_ = dir_.DosPath() + "\\T";
   }
@@ -159,6 +161,12 @@ TEST_F(SmallTree, FileNameListNumbersEveryFile) {
                                                           "002 " + top_ + "\\sub\\b.h\n",
                                                           "003 " + top_ + "\\zz\\c.c\n",
                                                           Summary(3, 3)}));
+  DirRunResult hidden = RunDir({"-FS1", "t"});
+  EXPECT_EQ(WithoutFreeArea(hidden.out), kDriveLines + Join({"001 " + top_ + "\\a.c\n",
+                                                             "002 " + top_ + "\\.hid\\x.c\n",
+                                                             "003 " + top_ + "\\sub\\b.h\n",
+                                                             "004 " + top_ + "\\zz\\c.c\n",
+                                                             Summary(4, 4)}));
   DirRunResult single = RunDir({"-F", "t\\zz\\c.c"});
   EXPECT_EQ(single.status, 0);
   EXPECT_EQ(WithoutFreeArea(single.out),
@@ -176,6 +184,19 @@ TEST_F(SmallTree, MissingPathHasNoSummary) {
     EXPECT_EQ(run.out, kDriveLines) << row.path;
     EXPECT_EQ(run.err, "ZELDIR003 : FILE NOT FOUND !!\n") << row.path;
   }
+}
+
+TEST(Listing, UnansweredFileSystemQueries) {
+  // Drive D: does not exist here: no label and no free-space figure come
+  // back, so the label shows empty and the FREE AREA line is left out.
+  DirRunResult run = RunDir({"D:\\"});
+  EXPECT_EQ(run.status, 15);
+  EXPECT_EQ(run.out,
+            "*** DRIVE NAME    : D\n"
+            "*** VOLUME LABEL  : \n"
+            "\n"
+            "\n"
+            "*** FILE COUNT    : 0\n");
 }
 
 TEST(Listing, ParameterErrorsPrintTheUsage) {
