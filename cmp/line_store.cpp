@@ -1,0 +1,201 @@
+#include "cmp/line_store.h"
+
+#include <cstring>
+#include <new>
+
+#include "platform/dos.h"
+
+namespace zelcmp {
+namespace {
+
+// Share mode "deny read and write".
+constexpr uint16_t kDenyReadWrite = 0x10;
+// Reads go in pieces of this size into one page-aligned buffer that holds
+// the whole file; records point into it, so no line is copied.
+constexpr uint32_t kReadPiece = 1u << 20;
+
+void PrintMemoryError(const Io& io) { std::fprintf(io.err, "ZELCMP003 : MEMORY ALLOCATE ERROR\n"); }
+
+// Reads the whole file into a page-aligned buffer. `*size` gets the bytes
+// read; on a read error the bytes read so far stay and the code is returned.
+uint16_t ReadWholeFile(FileHandle handle, unsigned char** bytes, size_t* size, const Io& io) {
+  FileStatus status;
+  size_t capacity = 0;
+  if (DosQFileInfo(handle, 1, &status) == 0) capacity = static_cast<size_t>(status.size);
+  capacity += 1;
+  auto* buffer = static_cast<unsigned char*>(AllocFileBuffer(capacity));
+  if (buffer == nullptr) {
+    PrintMemoryError(io);
+    return rc::kNotEnoughMemory;
+  }
+  size_t used = 0;
+  for (;;) {
+    if (used == capacity) {
+      // The file grew since its size was asked for.
+      size_t bigger = capacity * 2;
+      auto* grown = static_cast<unsigned char*>(AllocFileBuffer(bigger));
+      if (grown == nullptr) {
+        FreeFileBuffer(buffer);
+        PrintMemoryError(io);
+        return rc::kNotEnoughMemory;
+      }
+      std::memcpy(grown, buffer, used);
+      FreeFileBuffer(buffer);
+      buffer = grown;
+      capacity = bigger;
+    }
+    size_t room = capacity - used;
+    uint32_t want = room > kReadPiece ? kReadPiece : static_cast<uint32_t>(room);
+    uint32_t done = 0;
+    uint16_t code = DosRead(handle, buffer + used, want, &done);
+    if (code != 0) {
+      std::fprintf(io.err, "ZELCMP004 : DATA READ ERROR\n");
+      *bytes = buffer;
+      *size = used;
+      return code;
+    }
+    used += done;
+    if (done < want) break;
+  }
+  *bytes = buffer;
+  *size = used;
+  return 0;
+}
+
+}  // namespace
+
+LineStore::~LineStore() { Release(); }
+
+void LineStore::Adopt(unsigned char* bytes, size_t size) {
+  Release();
+  bytes_ = bytes;
+  size_ = size;
+}
+
+void LineStore::Release() {
+  if (bytes_ != nullptr) FreeFileBuffer(bytes_);
+  bytes_ = nullptr;
+  size_ = 0;
+  std::vector<LineRecord>().swap(records);
+}
+
+void ReleaseStore(int slot, CompareData* data) { data->stores[slot].Release(); }
+
+uint16_t LoadFile(const char* name, int slot, CompareData* data, const Io& io, bool quiet) {
+  LineStore& store = data->stores[slot];
+  store.Release();
+  for (auto& head : data->ListHeads[slot]) head = kNone;
+
+  FileHandle handle = 0;
+  uint16_t action = 0;
+  uint16_t code = DosOpen(name, &handle, &action, 0, 0, kExistOpen | kMissingFail,
+                          kAccessRead | kDenyReadWrite);
+  if (code != 0) {
+    std::fprintf(io.err, "ZELCMP002 : FILE %d OPEN ERROR!!!\n", slot + 1);
+    return code;
+  }
+  unsigned char* bytes = nullptr;
+  size_t size = 0;
+  code = ReadWholeFile(handle, &bytes, &size, io);
+  DosClose(handle);
+  if (bytes != nullptr) store.Adopt(bytes, size);
+
+  if (code != rc::kNotEnoughMemory) {
+    try {
+      const RangeTable& ranges = data->ranges;
+      std::vector<LineRecord>& recs = store.records;
+      // One record per line end, the final record and the chain starts.
+      size_t line_ends = 0;
+      for (size_t i = 0; i < size; ++i) line_ends += (bytes[i] == '\n' || bytes[i] == 0x1A);
+      recs.reserve(line_ends + 2);
+
+      uint32_t k = 1;
+      int j = 0;
+      size_t pos = 0;
+      bool finished = false;
+      uint32_t stored = 0;  // text bytes of the current record so far
+      bool closed = false;  // the current record has its length
+      auto start_record = [&]() -> uint32_t {
+        LineRecord r;
+        r.lineNo = k;
+        r.text = pos;
+        recs.push_back(r);
+        stored = 0;
+        closed = false;
+        return static_cast<uint32_t>(recs.size() - 1);
+      };
+      auto close_record = [&](uint32_t cur) {
+        recs[cur].length = stored + 1;
+        closed = true;
+      };
+      uint32_t cur = start_record();
+      data->ListHeads[slot][0] = cur;
+
+      while (!finished) {
+        // Skip the lines in front of the range.
+        while (ranges.Start(slot, j) > k && !finished) {
+          if (pos == size) {
+            finished = true;
+            break;
+          }
+          unsigned char b = bytes[pos++];
+          if (b == '\n') {
+            ++k;
+          } else if (b == 0x1A) {
+            ++k;
+            finished = true;
+          }
+        }
+        // Store the lines of the range.
+        while (!finished && ranges.Start(slot, j) <= k && k <= ranges.End(slot, j)) {
+          if (pos == size) {
+            // The end of the file finishes the current record as a line.
+            close_record(cur);
+            ++k;
+            finished = true;
+            break;
+          }
+          unsigned char b = bytes[pos];
+          if (stored == 0) {
+            recs[cur].lineNo = k;
+            recs[cur].text = pos;
+          }
+          ++pos;
+          ++stored;
+          if (b == '\n' || b == 0x1A) {
+            close_record(cur);
+            ++k;
+            if (b == 0x1A) {
+              finished = true;
+              break;
+            }
+            uint32_t fresh = start_record();
+            if (k <= ranges.End(slot, j)) {
+              recs[cur].next = fresh;
+              recs[fresh].prev = cur;
+            }
+            cur = fresh;
+          }
+        }
+        if (!finished && k > ranges.Start(slot, j)) {
+          ++j;
+          if (j > data->LastRange || j >= kRangeCount) {
+            finished = true;
+          } else {
+            data->ListHeads[slot][j] = cur;
+          }
+        }
+      }
+      // A record left open by a 0x1A or a read error in front of its range
+      // still ends as a line, so that every chain record has its length.
+      if (!closed) close_record(cur);
+    } catch (const std::bad_alloc&) {
+      PrintMemoryError(io);
+      code = rc::kNotEnoughMemory;
+    }
+  }
+  if (!quiet) std::fprintf(io.err, "ENDED DATA STACK %d\n", slot + 1);
+  return code;
+}
+
+}  // namespace zelcmp

@@ -1,0 +1,115 @@
+// Line records, range tables and the loader that fills them from a file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace zelcmp {
+
+// "No record": the end of a chain, a line without partner.
+inline constexpr uint32_t kNone = 0xFFFFFFFFu;
+// Ranges and blocks: 48 of each, the last one also scratch for the refinement.
+inline constexpr int kRangeCount = 48;
+inline constexpr int kScratchRange = 47;
+// The end of a range that covers the whole file. Line numbers are 32-bit here,
+// so files of more than 65535 lines are loaded whole.
+inline constexpr uint32_t kWholeFile = 0xFFFFFFFFu;
+
+inline constexpr uint8_t kStateSame = 0x88;
+inline constexpr uint8_t kStateMoved = 0x44;
+inline constexpr uint8_t kStateDeleted = 0x11;
+inline constexpr uint8_t kStateAdded = 0x22;
+
+// One stored line. Links are record indexes: prev/next in the line's own
+// store, partner in the other file's store.
+struct LineRecord {
+  uint32_t prev = kNone;
+  uint32_t next = kNone;
+  uint32_t partner = kNone;
+  uint32_t lineNo = 0;
+  // Text bytes including the terminating NUL (which is not stored: the text
+  // ends at length - 1).
+  uint32_t length = 0;
+  uint32_t partnerLineNo = 0;
+  uint32_t runLength = 0;
+  uint8_t state = 0;
+  // Offset of the text in the store's bytes.
+  uint64_t text = 0;
+};
+
+// The bytes of one file and its line records.
+class LineStore {
+ public:
+  LineStore() = default;
+  LineStore(const LineStore&) = delete;
+  LineStore& operator=(const LineStore&) = delete;
+  ~LineStore();
+
+  std::vector<LineRecord> records;
+
+  LineRecord& operator[](uint32_t index) { return records[index]; }
+  const LineRecord& operator[](uint32_t index) const { return records[index]; }
+  // The text of a record; its byte at length - 1 is the (virtual) NUL.
+  const unsigned char* Text(const LineRecord& r) const { return bytes_ + r.text; }
+  // Byte `i` of a record's text, 0 at and after the end.
+  unsigned char Byte(const LineRecord& r, uint32_t i) const {
+    return i + 1 < r.length ? bytes_[r.text + i] : 0;
+  }
+
+  // Takes ownership of a file buffer (from AllocFileBuffer).
+  void Adopt(unsigned char* bytes, size_t size);
+  void Release();
+  size_t size() const { return size_; }
+  const unsigned char* bytes() const { return bytes_; }
+
+ private:
+  unsigned char* bytes_ = nullptr;
+  size_t size_ = 0;
+};
+
+// Which lines of each file are loaded: range i of file 0 covers
+// oldStart[i]..oldEnd[i]. A start of 0 marks an entry not in use.
+struct RangeTable {
+  uint32_t oldStart[kRangeCount] = {};
+  uint32_t oldEnd[kRangeCount] = {};
+  uint32_t newStart[kRangeCount] = {};
+  uint32_t newEnd[kRangeCount] = {};
+  void Clear() { *this = RangeTable(); }
+  uint32_t Start(int slot, int i) const { return slot == 0 ? oldStart[i] : newStart[i]; }
+  uint32_t End(int slot, int i) const { return slot == 0 ? oldEnd[i] : newEnd[i]; }
+};
+
+// Where reports, messages and typed input go.
+struct Io {
+  FILE* in = stdin;
+  FILE* out = stdout;
+  FILE* err = stderr;
+};
+
+// The loaded files, their chains and ranges: what the compare modes share.
+struct CompareData {
+  LineStore stores[2];
+  uint32_t ListHeads[2][kRangeCount];
+  RangeTable ranges;
+  int LastRange = 0;
+  // Module name of each block ("" until set).
+  std::string ModuleNames[kRangeCount];
+  CompareData() { ClearHeads(); }
+  void ClearHeads() {
+    for (auto& side : ListHeads)
+      for (auto& head : side) head = kNone;
+  }
+};
+
+// Reads the lines of every range of `slot` (0 old, 1 new) of `name` into the
+// slot's store and fills ListHeads[slot]. Returns 0, or the open, read or
+// memory error code after printing its message on `io.err`. Unless `quiet`,
+// ends with "ENDED DATA STACK %d".
+uint16_t LoadFile(const char* name, int slot, CompareData* data, const Io& io, bool quiet);
+// Frees the slot's store; its chains are gone.
+void ReleaseStore(int slot, CompareData* data);
+
+}  // namespace zelcmp
