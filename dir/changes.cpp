@@ -37,8 +37,10 @@ uint16_t ChangeDateTime(DirState* state, const std::string& full, const FindEntr
     // Only the last-write pair is filled in; the zero fields leave the
     // file's other values as they are.
     FileStatus status;
-    status.write_date = (options.date_time_given & kDateGiven) ? options.new_date : entry.write_date;
-    status.write_time = (options.date_time_given & kTimeGiven) ? options.new_time : entry.write_time;
+    status.write_date =
+        (options.date_time_given & kDateGiven) ? options.new_date : entry.write_date;
+    status.write_time =
+        (options.date_time_given & kTimeGiven) ? options.new_time : entry.write_time;
     code = DosSetFileInfo(file, 1, status);
     if (code != 0) {
       std::fprintf(state->err, "ZELDIR007 : FAILED IN CHANGING DATE/TIME !! rc=%d\n", code);

@@ -1,11 +1,10 @@
 // Attribute and date/time changes on temporary trees.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "dir/test_run.h"
 #include "platform/test_support.h"
@@ -60,10 +59,10 @@ TEST_F(ChangeTree, ClearingHiddenFindsHiddenFiles) {
 TEST_F(ChangeTree, ObjectModeChangesTheDirectoryItself) {
   DirRunResult object = RunDir({"-O+H", "t\\sub"});
   EXPECT_EQ(object.status, 0);
-  EXPECT_EQ(WithoutFreeArea(object.out),
-            std::string(kDriveLines) + "    <DIR> " + top_ + " \n" + "    " + Field("|-sub") +
-                "   <DIR>   ---- " + kStampText + "\n" +
-                "\n*** FILE COUNT    : 1\n*** SUB-DIR COUNT : 1\n");
+  EXPECT_EQ(WithoutFreeArea(object.out), std::string(kDriveLines) + "    <DIR> " + top_ + " \n" +
+                                             "    " + Field("|-sub") + "   <DIR>   ---- " +
+                                             kStampText + "\n" +
+                                             "\n*** FILE COUNT    : 1\n*** SUB-DIR COUNT : 1\n");
   EXPECT_EQ(StoredBits(File("sub")), "0x02");
   EXPECT_EQ(StoredBits(File("sub/s.c")), "");
 

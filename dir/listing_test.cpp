@@ -1,12 +1,11 @@
 // Listings of temporary trees: entry lines, tree marks, headers and totals.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "dir/test_run.h"
 #include "platform/test_support.h"
@@ -111,66 +110,82 @@ TEST_F(SmallTree, TreeWithSpacerLines) {
   DirRunResult run = RunDir({"-LS", "t"});
   EXPECT_EQ(run.status, 18);
   EXPECT_EQ(WithoutFreeArea(run.out),
-            kDriveLines + Join({"    <DIR> " + top_ + " \n",
-                                FileLine("001", "|-a.c", "        3", "a---"),
-                                DirLine("|-sub"),
-                                FileLine("001", "| |-b.h", "        2", "a---"),
-                                DirLine("| |-deep"),
-                                "    |\n",
-                                DirLine("|-zz"),
-                                FileLine("001", "| |-c.c", "        1", "a---"),
-                                "    |\n",
-                                Summary(3, 3)}));
+            kDriveLines + Join({
+                              "    <DIR> " + top_ + " \n",
+                              FileLine("001", "|-a.c", "        3", "a---"),
+                              DirLine("|-sub"),
+                              FileLine("001", "| |-b.h", "        2", "a---"),
+                              DirLine("| |-deep"),
+                              "    |\n",
+                              DirLine("|-zz"),
+                              FileLine("001", "| |-c.c", "        1", "a---"),
+                              "    |\n",
+                              Summary(3, 3),
+                          }));
 }
 
 TEST_F(SmallTree, PatternAppliesToFilesOfEveryLevel) {
   DirRunResult run = RunDir({"-S", "t\\*.c"});
   EXPECT_EQ(run.status, 18);
   EXPECT_EQ(WithoutFreeArea(run.out),
-            kDriveLines + Join({"    <DIR> " + top_ + " \n",
-                                FileLine("001", "|-a.c", "        3", "a---"),
-                                DirLine("|-sub"),
-                                DirLine("| |-deep"),
-                                "    |\n",
-                                DirLine("|-zz"),
-                                FileLine("001", "| |-c.c", "        1", "a---"),
-                                "    |\n",
-                                Summary(2, 3)}));
+            kDriveLines + Join({
+                              "    <DIR> " + top_ + " \n",
+                              FileLine("001", "|-a.c", "        3", "a---"),
+                              DirLine("|-sub"),
+                              DirLine("| |-deep"),
+                              "    |\n",
+                              DirLine("|-zz"),
+                              FileLine("001", "| |-c.c", "        1", "a---"),
+                              "    |\n",
+                              Summary(2, 3),
+                          }));
 }
 
 TEST_F(SmallTree, SingleFileAndRelativePaths) {
   DirRunResult file = RunDir({"t/sub/b.h"});
   EXPECT_EQ(file.status, 0);
   EXPECT_EQ(WithoutFreeArea(file.out),
-            kDriveLines + Join({"    <DIR> " + top_ + "\\SUB \n",
-                                FileLine("001", "|-b.h", "        2", "a---"), Summary(1, 0)}));
+            kDriveLines + Join({
+                              "    <DIR> " + top_ + "\\SUB \n",
+                              FileLine("001", "|-b.h", "        2", "a---"),
+                              Summary(1, 0),
+                          }));
 
   std::filesystem::current_path(dir_.path() + "/t/sub");
   // The current directory in its real case, the typed rest upper case.
   DirRunResult up = RunDir({"..\\zz"});
   EXPECT_EQ(up.status, 18);
   EXPECT_EQ(WithoutFreeArea(up.out),
-            kDriveLines + Join({"    <DIR> " + dir_.DosPath() + "\\t\\ZZ \n",
-                                FileLine("001", "|-c.c", "        1", "a---"), Summary(1, 0)}));
+            kDriveLines + Join({
+                              "    <DIR> " + dir_.DosPath() + "\\t\\ZZ \n",
+                              FileLine("001", "|-c.c", "        1", "a---"),
+                              Summary(1, 0),
+                          }));
 }
 
 TEST_F(SmallTree, FileNameListNumbersEveryFile) {
   DirRunResult run = RunDir({"-FS", "t"});
   EXPECT_EQ(run.status, 18);
-  EXPECT_EQ(WithoutFreeArea(run.out), kDriveLines + Join({"001 " + top_ + "\\a.c\n",
-                                                          "002 " + top_ + "\\sub\\b.h\n",
-                                                          "003 " + top_ + "\\zz\\c.c\n",
-                                                          Summary(3, 3)}));
+  EXPECT_EQ(WithoutFreeArea(run.out), kDriveLines + Join({
+                                                        "001 " + top_ + "\\a.c\n",
+                                                        "002 " + top_ + "\\sub\\b.h\n",
+                                                        "003 " + top_ + "\\zz\\c.c\n",
+                                                        Summary(3, 3),
+                                                    }));
   DirRunResult hidden = RunDir({"-FS1", "t"});
-  EXPECT_EQ(WithoutFreeArea(hidden.out), kDriveLines + Join({"001 " + top_ + "\\a.c\n",
-                                                             "002 " + top_ + "\\.hid\\x.c\n",
-                                                             "003 " + top_ + "\\sub\\b.h\n",
-                                                             "004 " + top_ + "\\zz\\c.c\n",
-                                                             Summary(4, 4)}));
+  EXPECT_EQ(WithoutFreeArea(hidden.out), kDriveLines + Join({
+                                                           "001 " + top_ + "\\a.c\n",
+                                                           "002 " + top_ + "\\.hid\\x.c\n",
+                                                           "003 " + top_ + "\\sub\\b.h\n",
+                                                           "004 " + top_ + "\\zz\\c.c\n",
+                                                           Summary(4, 4),
+                                                       }));
   DirRunResult single = RunDir({"-F", "t\\zz\\c.c"});
   EXPECT_EQ(single.status, 0);
-  EXPECT_EQ(WithoutFreeArea(single.out),
-            kDriveLines + Join({"001 " + top_ + "\\ZZ\\c.c\n", Summary(1, 0)}));
+  EXPECT_EQ(WithoutFreeArea(single.out), kDriveLines + Join({
+                                                           "001 " + top_ + "\\ZZ\\c.c\n",
+                                                           Summary(1, 0),
+                                                       }));
 }
 
 TEST_F(SmallTree, MissingPathHasNoSummary) {
@@ -234,19 +249,21 @@ TEST(Listing, LongNamesContinueBehindTheIndentation) {
   const std::string name37 = "b123456789c123456789d123456789e123456";
   const std::string name80 = "c" + std::string(79, 'x');
   const std::string dir45 = "d" + std::string(44, 'y');
-  for (const std::string& name : {name50, name37, name80}) SetStamp(dir.Write("t/d1/d2/" + name, ""));
+  for (const std::string& name : {name50, name37, name80})
+    SetStamp(dir.Write("t/d1/d2/" + name, ""));
   SetStamp(dir.MakeDir("t/d1/" + dir45));
 
   DirRunResult run = RunDir({"-LS", "t"});
   // Level 2 leaves 37 characters of the field for the name, level 1 39.
-  const std::string level2 =
-      "| | |-" + name50.substr(0, 37) + " +\n" +
-      FileLine("001", "| | |-" + name50.substr(37), "        0", "a---") +
-      FileLine("002", "| | |-" + name37, "        0", "a---") +
-      "| | |-" + name80.substr(0, 37) + " +\n" + "| | |-" + name80.substr(37, 37) + " +\n" +
-      FileLine("003", "| | |-" + name80.substr(74), "        0", "a---");
+  const std::string level2 = "| | |-" + name50.substr(0, 37) + " +\n" +
+                             FileLine("001", "| | |-" + name50.substr(37), "        0", "a---") +
+                             FileLine("002", "| | |-" + name37, "        0", "a---") + "| | |-" +
+                             name80.substr(0, 37) + " +\n" + "| | |-" + name80.substr(37, 37) +
+                             " +\n" +
+                             FileLine("003", "| | |-" + name80.substr(74), "        0", "a---");
   EXPECT_NE(run.out.find(level2), std::string::npos) << run.out;
-  const std::string level1 = "| |-" + dir45.substr(0, 39) + " +\n" + DirLine("| |-" + dir45.substr(39));
+  const std::string level1 =
+      "| |-" + dir45.substr(0, 39) + " +\n" + DirLine("| |-" + dir45.substr(39));
   EXPECT_NE(run.out.find(level1), std::string::npos) << run.out;
 }
 
@@ -295,7 +312,8 @@ TEST(Listing, LevelMarkersEverySixteenLevels) {
 TEST(Listing, TreesDeeperThanTheOldPathBufferStillList) {
   TempDir dir;
   std::string rel = "t";
-  for (int level = 0; level < 10; ++level) rel += "/" + std::string(60, static_cast<char>('a' + level));
+  for (int level = 0; level < 10; ++level)
+    rel += "/" + std::string(60, static_cast<char>('a' + level));
   dir.Write(rel + "/bottom.c", "");
   DirRunResult run = RunDir({"-FS", "t"});
   EXPECT_EQ(run.status, 18);

@@ -1,10 +1,10 @@
 #include "dir/options.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "dir/date_time.h"
 

@@ -1,10 +1,9 @@
 // The built programs: exit status and the real-mode build.
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "platform/test_support.h"
 
@@ -19,8 +18,8 @@ struct ProgramRun {
 // Runs a built program in the current directory.
 ProgramRun RunProgram(const std::string& program, const std::string& args) {
   const char* bin = std::getenv("ZEL_BIN_DIR");
-  std::string command = std::string(bin ? bin : ".") + "/" + program + " " + args +
-                        " > prog.out 2> prog.err";
+  std::string command =
+      std::string(bin ? bin : ".") + "/" + program + " " + args + " > prog.out 2> prog.err";
   int raw = std::system(command.c_str());
   ProgramRun run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFileText("prog.out"),
                  ReadFileText("prog.err")};
@@ -53,8 +52,7 @@ TEST(Program, RealModeBuildListsTheSameTree) {
   ProgramRun real = RunProgram("ZELDIRR", "-LS t");
   EXPECT_EQ(normal.status, 18);
   EXPECT_EQ(real.status, 18);
-  EXPECT_NE(normal.out.find("*** FILE COUNT    : 77\n*** SUB-DIR COUNT : 14\n"),
-            std::string::npos)
+  EXPECT_NE(normal.out.find("*** FILE COUNT    : 77\n*** SUB-DIR COUNT : 14\n"), std::string::npos)
       << normal.out;
   EXPECT_EQ(real.out, normal.out);
 }

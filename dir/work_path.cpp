@@ -55,7 +55,8 @@ bool IsRoot(const WorkPath& work) { return work.path.size() <= kRootLength; }
 void DirSplitPattern(WorkPath* work) {
   if (!IsRoot(*work)) {
     size_t last = work->path.rfind('\\');
-    if (last != std::string::npos && work->path.find_first_of("*?", last + 1) != std::string::npos) {
+    if (last != std::string::npos &&
+        work->path.find_first_of("*?", last + 1) != std::string::npos) {
       work->pattern = work->path.substr(last);
       work->pattern_set = true;
       work->path.resize(last);

@@ -1,9 +1,9 @@
 #include "dir/work_path.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "platform/test_support.h"
 
