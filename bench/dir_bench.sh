@@ -4,6 +4,8 @@
 #
 #   bench/dir_bench.sh [build folder] [runs]
 #
+# ZEL_BENCH_PLAIN=1 times with a plain loop instead of hyperfine.
+#
 # The tree: 8 x 8 x 8 directories below the top (584 in all), 20 files in
 # each and in the top, 11,700 files, names of mixed case and length, sizes 0 to 4 KiB.
 set -euo pipefail
@@ -54,7 +56,7 @@ echo "tree: $(find "$top" -type d | wc -l) directories, $(find "$top" -type f | 
 names=("ZELDIR -LS" "ZELDIR -FS" "ls -lR" "tree -psD")
 commands=("$zeldir -LS $top" "$zeldir -FS $top" "ls -lR $top" "tree -psD $top")
 
-if command -v hyperfine >/dev/null; then
+if [[ -z ${ZEL_BENCH_PLAIN:-} ]] && command -v hyperfine >/dev/null; then
   args=()
   for i in "${!names[@]}"; do
     command -v "${commands[$i]%% *}" >/dev/null || continue
@@ -81,6 +83,7 @@ else
       times+=($((($(date +%s%N) - start) / 1000)))
     done
     median=$(printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
-    printf '%-12s median %7.1f ms  (%d runs)\n' "${names[$i]}" "$(echo "$median/1000" | bc -l)" "$runs"
+    awk -v n="${names[$i]}" -v m="$median" -v r="$runs" \
+      'BEGIN { printf "%-12s median %7.1f ms  (%d runs)\n", n, m / 1000, r }'
   done
 fi
