@@ -1,0 +1,139 @@
+#include "cvw/scanner.h"
+
+#include <gtest/gtest.h>
+
+#include "cvw/modules.h"
+#include "cvw/test_support.h"
+
+namespace cvw {
+namespace {
+
+using test::Levels;
+using test::MakeSettings;
+
+LineStore Load(const std::string& text, uint8_t flags = 1, char mode = 'L') {
+  Settings s = MakeSettings(mode, flags);
+  LineStore store;
+  LoadSourceText(text, &s, &store);
+  return store;
+}
+
+struct LevelCase {
+  const char* source;
+  std::vector<int> levels;
+};
+
+TEST(Scanner, BlockLevelsOfShortInputs) {
+  const LevelCase kCases[] = {
+      {"if (a) {\nx;\n}\nelse {\ny;\n}", {1, 1, 1, 1, 1, 0}},
+      {"if (a)\nx;\nelse\ny;", {1, 1, 1, 0}},
+      {"if (a)\nif (b)\nx;\nelse\ny;", {1, 2, 2, 2, 0}},
+      {"for (i = 0; i < n; i++)\nx;", {1, 0}},
+      {"do {\nx;\n} while (y);", {1, 1, 0}},
+      // else if on one line, with or without a blank before the parenthesis
+      {"if (a)\nx;\nelse if (b)\ny;", {1, 1, 1, 0}},
+      {"if (a)\nx;\nelse if(b)\ny;", {1, 1, 1, 0}},
+      // else at the end of a line, if at the start of the next
+      {"if (a)\nx;\nelse\nif (b)\ny;", {1, 1, 1, 1, 0}},
+      {"} else {\n", {0, 0}},
+      {"while (x) {\nif (a) { b(); }\n}", {1, 1, 0}},
+      {"switch (c) {\ncase 1:\nbreak;\n}", {1, 1, 1, 0}},
+      // constants and comments hide their brackets
+      {"x = \"({\";\ny;", {0, 0}},
+      {"c = '\"'; {\nx;", {1, 1}},
+      {"c = '\\''; {\nx;", {1, 1}},
+      {"s = \"\\\\\"; {\nx;", {1, 1}},
+      {"/* { */ x;\ny;", {0, 0}},
+      {"/*\n{\n*/\n{", {0, 0, 0, 1}},
+      {"x; // {\ny;", {0, 0}},
+      // "//" and "/*" inside a string are text, not comments
+      {"s = \"http://x\"; {\nx;", {1, 1}},
+      {"s = \"/*\"; {\nx;", {1, 1}},
+      // the star that opens a comment does not also close it
+      {"/*/ { */ {\nx;", {1, 1}},
+      // an if-else on one line leaves the lines before it alone
+      {"{\na = 1;\nif (a) x; else y;\n}", {1, 1, 1, 0}},
+  };
+  for (const LevelCase& c : kCases) {
+    EXPECT_EQ(Levels(Load(c.source)), c.levels) << c.source;
+  }
+}
+
+TEST(Scanner, ParenthesisDepthCarriesAcrossLines) {
+  LineStore store = Load("f(a,\nb(c)\n);");
+  ASSERT_EQ(store.size(), 3u);
+  EXPECT_EQ(store.records[0].paren_depth, 1);
+  EXPECT_EQ(store.records[1].paren_depth, 1);
+  EXPECT_EQ(store.records[2].paren_depth, 0);
+}
+
+struct FlagCase {
+  const char* line;
+  char mode;
+  uint16_t flags;
+};
+
+TEST(Scanner, LineFlags) {
+  const FlagCase kCases[] = {
+      {"while (x) break;", 'L', kLfLoop | kLfBreak},
+      {"case 1: return 0;", 'L', kLfCase | kLfReturn},
+      {"default: continue;", 'L', kLfCase | kLfBreak},
+      {"goto end;", 'L', kLfGoto},
+      {"switch (x)", 'L', kLfSwitch},
+      {"} else if (a)", 'L', kLfIf | kLfElse},
+      {"f (y);", 'L', kLfCall},
+      {"f\t(y);", 'L', kLfCall},
+      {"n = sizeof(x);", 'L', kLfCall},
+      {"n = sizeof(x);", 'P', kLfSizeof},
+      {"#define F(x) x", 'L', kLfPreproc},
+      {"  #include <a.h>", 'L', kLfPreproc},
+      {"x = \"f(\";", 'L', 0},
+      {"/* f(x) */", 'L', 0},
+      {"If (x) Else;", 'L', kLfCall},  // keywords compare with case
+      {"ifx(1);", 'L', kLfCall},
+  };
+  for (const FlagCase& c : kCases) {
+    LineStore store = Load(c.line, 1, c.mode);
+    EXPECT_EQ(store.records[0].flags, c.flags) << c.line;
+  }
+}
+
+TEST(Scanner, DoubleByteCharactersNeedTheJapaneseSwitch) {
+  // ソ is 0x83 0x5C: its second byte is no backslash with J, so the string
+  // closes and the brace counts.
+  const std::string so_string = "s = \"\x83\x5C\"; {\nx;";
+  EXPECT_EQ(Levels(Load(so_string, 0x81)), (std::vector<int>{1, 1}));
+  EXPECT_EQ(Levels(Load(so_string, 0x01)), (std::vector<int>{0, 0}));
+  // ボ is 0x83 0x7B: with J its second byte is part of a word, not a brace.
+  const std::string bo_word = "x\x83\x7B = 1;\ny;";
+  EXPECT_EQ(Levels(Load(bo_word, 0x81)), (std::vector<int>{0, 0}));
+  EXPECT_EQ(Levels(Load(bo_word, 0x01)), (std::vector<int>{1, 1}));
+}
+
+TEST(Scanner, ModuleReferencesKeepTheLastPartOfLongWords) {
+  Settings s = MakeSettings('M');
+  LineStore store;
+  ModuleTable modules;
+  const std::string forty = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN";
+  const std::string thirty_one = "abcdefghijklmnopqrstuvwxyzABCDE";
+  LoadSourceText("{\n" + forty + "(x);\n" + thirty_one + " (y);\n#define M(a) a\n}", &s, &store,
+                 &modules);
+  ASSERT_EQ(modules.entries.size(), 3u);
+  EXPECT_EQ(modules.entries[0].level, kLevelFile);
+  EXPECT_EQ(modules.entries[1].name, "GHIJKLMN");
+  EXPECT_EQ(modules.entries[1].level, 1);
+  EXPECT_EQ(modules.entries[1].ref_paren, 40);
+  EXPECT_EQ(modules.entries[2].name, thirty_one);
+  EXPECT_EQ(modules.entries[2].ref_paren, 32);
+}
+
+TEST(Scanner, NestingDeeperThanTheLevelTableStaysBounded) {
+  std::string source(50, '{');
+  source += "\nx;\n";
+  source += std::string(50, '}');
+  LineStore store = Load(source);
+  EXPECT_EQ(Levels(store), (std::vector<int>{kMaxBlockLevel, kMaxBlockLevel, 0}));
+}
+
+}  // namespace
+}  // namespace cvw
