@@ -46,6 +46,11 @@ void DrawPattern() {
   glyphs[31] = '\x7F';
   glyphs[32] = '\0';
   Write(8, 0, glyphs, 0x07);
+  // Under code page 932: double-byte characters and box pieces.
+  if (DosGetCp() == 932) {
+    Write(9, 0, "\x82\xA0\x8A\xBF\x8E\x9A", 0x07);          // あ漢字
+    Write(9, 10, "\x84\xA1\x84\x9F\x84\xA2\xB1", 0x07);    // ┌─┐ and half-width ｱ
+  }
 }
 
 const char* NameOf(const KeyInfo& key) {

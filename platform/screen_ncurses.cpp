@@ -33,8 +33,9 @@ namespace {
 // magenta, brown, light grey).
 constexpr short kCursesColor[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-// Light grey on black, the attribute 0x07, is colour pair 0 (the terminal's
-// own pair, set to those colours); its index and 0 trade places.
+// Light grey on black, the attribute 0x07: where the terminal has too few
+// colour pairs for every attribute, it is drawn in pair 0 (the terminal's own
+// colours, normally these), and its index and 0 trade places.
 constexpr int kPlainIndex = 0x07;
 
 volatile sig_atomic_t g_resized = 0;
@@ -51,6 +52,22 @@ void WriteOut(const std::string& bytes) {
   if (bytes.empty()) return;
   ssize_t ignored = write(STDOUT_FILENO, bytes.data(), bytes.size());
   (void)ignored;
+}
+
+// A double-byte character that the terminal shows one column wide (the
+// box-drawing pieces are) still fills two cells: a line that runs on to the
+// right continues into the second, else it is blank.
+wchar_t RightHalf(wchar_t glyph) {
+  switch (glyph) {
+    case 0x2500: case 0x250C: case 0x2514: case 0x251C: case 0x252C: case 0x2534: case 0x253C:
+      return 0x2500;  // light horizontal
+    case 0x2501: case 0x250F: case 0x2517: case 0x2523: case 0x2533: case 0x253B: case 0x254B:
+      return 0x2501;  // heavy horizontal
+    case 0x2550: case 0x2554: case 0x255A: case 0x2560: case 0x2566: case 0x2569: case 0x256C:
+      return 0x2550;  // double horizontal
+    default:
+      return L' ';
+  }
 }
 
 class TerminalDevice : public ScreenDevice {
@@ -178,14 +195,14 @@ class TerminalDevice : public ScreenDevice {
     // attributes; else eight colours, a bright foreground drawn bold and a
     // bright background as its dark twin.
     full_colors_ = COLORS >= 16 && COLOR_PAIRS >= 256;
-    colors_ = true;
     int count = full_colors_ ? 256 : 64;
-    if (!full_colors_ && COLOR_PAIRS < 64) {
-      colors_ = false;
-      return;
-    }
+    if (COLOR_PAIRS < count) return;
+    colors_ = true;
+    // With a pair to spare every attribute gets a pair of its own; else light
+    // grey on black takes the terminal's own pair 0.
+    all_pairs_ = COLOR_PAIRS > count;
     for (int index = 0; index < count; ++index) {
-      if (index == kPlainIndex) continue;
+      if (index == kPlainIndex && !all_pairs_) continue;
       int fg = full_colors_ ? index & 0x0F : index & 0x07;
       int bg = full_colors_ ? index >> 4 : index >> 3;
       short fg_color = static_cast<short>(kCursesColor[fg & 7] + (fg & 8));
@@ -194,7 +211,8 @@ class TerminalDevice : public ScreenDevice {
     }
   }
 
-  static int PairOf(int index) {
+  int PairOf(int index) const {
+    if (all_pairs_) return index + 1;
     if (index == kPlainIndex) return 0;
     return index == 0 ? kPlainIndex : index;
   }
@@ -247,7 +265,7 @@ class TerminalDevice : public ScreenDevice {
         int width = pair != 0 ? wcwidth(pair) : -1;
         if (width == 2 || width == 1) {
           put(pair, cell.attr);
-          if (width == 1) put(L' ', trail.attr);
+          if (width == 1) put(RightHalf(pair), trail.attr);
           ++column;
           continue;
         }
@@ -265,6 +283,7 @@ class TerminalDevice : public ScreenDevice {
   KeyReader reader_;
   bool colors_ = false;
   bool full_colors_ = false;
+  bool all_pairs_ = false;
   bool too_small_ = false;
   bool suspended_ = false;
   CursorLook look_ = CursorLook::kNormal;

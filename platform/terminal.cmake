@@ -23,4 +23,12 @@ if(BUILD_TESTING)
   add_executable(zel_keyecho ${CMAKE_CURRENT_LIST_DIR}/keyecho.cpp)
   target_link_libraries(zel_keyecho PRIVATE zel_platform zel_mode_protected zel_warnings)
 
+  zel_test(NAME terminal_test
+    SOURCES
+      ${CMAKE_CURRENT_LIST_DIR}/code_page_test.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/key_decoder_test.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/keyboard_test.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/screen_test.cpp
+    LINK zel_platform zel_mode_protected)
+  add_dependencies(terminal_test zel_keyecho)
 endif()
