@@ -98,13 +98,12 @@ uint16_t DirListTree(DirState* state, std::string* path, int level) {
   bool printed = false;
   std::vector<FindEntry> batch(kEntriesPerSearch);
 
-  // File pass. With subdirectories one search of every name serves the file
-  // pass and the subdirectory pass alike: the files are those that match
-  // the pattern, the directories are kept for afterwards. The directory is
-  // read once instead of twice, and the output is the same.
-  // The directories are gathered before descending: in real mode every
-  // search shares the one system handle, so a search below would end this
-  // one.
+  // File pass. With subdirectories one search of every name serves both
+  // passes: the files that match the pattern are listed now and the
+  // directories kept for the subdirectory pass, so each directory is read
+  // once and the output is what two searches would give. The directories are
+  // gathered before descending because in real mode every search shares the
+  // one system handle, and a search below would end this one.
   const std::string_view file_pattern = std::string_view(state->pattern).substr(1);
   std::vector<FindEntry> directories;
   uint16_t handle = state->search_handle;
