@@ -13,7 +13,7 @@ namespace {
 
 // t: a.c, b.c, h.c (hidden by its stored bits), ro.c (read-only),
 // sub/s.c; every entry stamped 2021-03-04 05:06:07.
-class ChangeTree : public testing::Test {
+class DirChangeTree : public testing::Test {
  protected:
   void SetUp() override {
     for (const char* name : {"a.c", "b.c", "h.c", "ro.c", "sub/s.c"}) {
@@ -31,7 +31,7 @@ class ChangeTree : public testing::Test {
   std::string top_;
 };
 
-TEST_F(ChangeTree, SetReadOnlyClearArchive) {
+TEST_F(DirChangeTree, SetReadOnlyClearArchive) {
   DirRunResult run = RunDir({"-A+R-A", "t"});
   EXPECT_EQ(run.status, 18);
   EXPECT_EQ(run.err, "");
@@ -48,7 +48,7 @@ TEST_F(ChangeTree, SetReadOnlyClearArchive) {
             std::string::npos);
 }
 
-TEST_F(ChangeTree, ClearingHiddenFindsHiddenFiles) {
+TEST_F(DirChangeTree, ClearingHiddenFindsHiddenFiles) {
   DirRunResult run = RunDir({"-A-H", "t"});
   EXPECT_EQ(run.status, 18);
   EXPECT_NE(run.out.find(Field("|-h.c") + "         4 a-h- "), std::string::npos) << run.out;
@@ -56,7 +56,7 @@ TEST_F(ChangeTree, ClearingHiddenFindsHiddenFiles) {
   EXPECT_NE(RunDir({"t"}).out.find(Field("|-h.c") + "         4 a--- "), std::string::npos);
 }
 
-TEST_F(ChangeTree, ObjectModeChangesTheDirectoryItself) {
+TEST_F(DirChangeTree, ObjectModeChangesTheDirectoryItself) {
   DirRunResult object = RunDir({"-O+H", "t\\sub"});
   EXPECT_EQ(object.status, 0);
   EXPECT_EQ(WithoutFreeArea(object.out), std::string(kDriveLines) + "    <DIR> " + top_ + " \n" +
@@ -72,14 +72,14 @@ TEST_F(ChangeTree, ObjectModeChangesTheDirectoryItself) {
   EXPECT_EQ(StoredBits(File("sub")), "0x02");
 }
 
-TEST_F(ChangeTree, ObjectModeOnARootChangesNothing) {
+TEST_F(DirChangeTree, ObjectModeOnARootChangesNothing) {
   DirRunResult run = RunDir({"-O+H", "C:\\"});
   EXPECT_EQ(run.err, "ZELDIR003 : FILE NOT FOUND !!\n");
   EXPECT_EQ(run.out, kDriveLines);
   EXPECT_EQ(StoredBits("/"), "");
 }
 
-TEST_F(ChangeTree, DateAndTimeOfEveryFileInTheTree) {
+TEST_F(DirChangeTree, DateAndTimeOfEveryFileInTheTree) {
   DirRunResult run = RunDir({"-D1991-04-01T09:30:01S", "t"});
   EXPECT_EQ(run.status, 18);
   EXPECT_EQ(run.err, "");
@@ -96,7 +96,7 @@ TEST_F(ChangeTree, DateAndTimeOfEveryFileInTheTree) {
   EXPECT_EQ(StoredBits(File("h.c")), "0x22");
 }
 
-TEST_F(ChangeTree, TimeOnlyOnAReadOnlyFile) {
+TEST_F(DirChangeTree, TimeOnlyOnAReadOnlyFile) {
   DirRunResult run = RunDir({"-DT12:00:00", "t\\ro.c"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
@@ -105,14 +105,14 @@ TEST_F(ChangeTree, TimeOnlyOnAReadOnlyFile) {
   EXPECT_NE(RunDir({"t\\ro.c"}).out.find(" a--r 2021-03-04 12:00\n"), std::string::npos);
 }
 
-TEST_F(ChangeTree, DateOnlyKeepsTheTime) {
+TEST_F(DirChangeTree, DateOnlyKeepsTheTime) {
   DirRunResult run = RunDir({"-D1992-02-29", "t\\a.c"});
   EXPECT_EQ(run.status, 0);
   // The kept time has two-second units: 05:06:07 becomes 05:06:06.
   EXPECT_EQ(ModificationTime(File("a.c")), LocalTime(1992, 2, 29, 5, 6, 6));
 }
 
-TEST_F(ChangeTree, AFailedChangeIsReportedAndTheWalkGoesOn) {
+TEST_F(DirChangeTree, AFailedChangeIsReportedAndTheWalkGoesOn) {
   // A dangling link lists as a file of size 0 that cannot be changed.
   ASSERT_EQ(symlink("missing-target", File("0bad").c_str()), 0);
   DirRunResult attr = RunDir({"-A+R", "t"});

@@ -49,7 +49,7 @@ std::string Summary(int files, int subdirs) {
   return text;
 }
 
-TEST(Listing, HiddenAndSystemFilesComeWithTheDigits) {
+TEST(DirListing, HiddenAndSystemFilesComeWithTheDigits) {
   TempDir dir;
   SetStamp(dir.Write("a.c", "abc"));
   SetStamp(dir.Write(".hid", "x"));
@@ -91,7 +91,7 @@ TEST(Listing, HiddenAndSystemFilesComeWithTheDigits) {
 
 // T: a.c, sub/b.h, sub/deep/, zz/c.c, and the hidden .hid/x.c that only
 // the digits 1 and 2 bring in.
-class SmallTree : public testing::Test {
+class DirSmallTree : public testing::Test {
  protected:
   void SetUp() override {
     SetStamp(dir_.Write("t/a.c", "abc"));
@@ -106,7 +106,7 @@ class SmallTree : public testing::Test {
   std::string top_;
 };
 
-TEST_F(SmallTree, TreeWithSpacerLines) {
+TEST_F(DirSmallTree, TreeWithSpacerLines) {
   DirRunResult run = RunDir({"-LS", "t"});
   EXPECT_EQ(run.status, 18);
   EXPECT_EQ(WithoutFreeArea(run.out),
@@ -124,7 +124,7 @@ TEST_F(SmallTree, TreeWithSpacerLines) {
                           }));
 }
 
-TEST_F(SmallTree, PatternAppliesToFilesOfEveryLevel) {
+TEST_F(DirSmallTree, PatternAppliesToFilesOfEveryLevel) {
   DirRunResult run = RunDir({"-S", "t\\*.c"});
   EXPECT_EQ(run.status, 18);
   EXPECT_EQ(WithoutFreeArea(run.out),
@@ -141,7 +141,7 @@ TEST_F(SmallTree, PatternAppliesToFilesOfEveryLevel) {
                           }));
 }
 
-TEST_F(SmallTree, SingleFileAndRelativePaths) {
+TEST_F(DirSmallTree, SingleFileAndRelativePaths) {
   DirRunResult file = RunDir({"t/sub/b.h"});
   EXPECT_EQ(file.status, 0);
   EXPECT_EQ(WithoutFreeArea(file.out),
@@ -163,7 +163,7 @@ TEST_F(SmallTree, SingleFileAndRelativePaths) {
                           }));
 }
 
-TEST_F(SmallTree, FileNameListNumbersEveryFile) {
+TEST_F(DirSmallTree, FileNameListNumbersEveryFile) {
   DirRunResult run = RunDir({"-FS", "t"});
   EXPECT_EQ(run.status, 18);
   EXPECT_EQ(WithoutFreeArea(run.out), kDriveLines + Join({
@@ -188,7 +188,7 @@ TEST_F(SmallTree, FileNameListNumbersEveryFile) {
                                                        }));
 }
 
-TEST_F(SmallTree, MissingPathHasNoSummary) {
+TEST_F(DirSmallTree, MissingPathHasNoSummary) {
   struct Row {
     const char* path;
     int status;
@@ -201,7 +201,7 @@ TEST_F(SmallTree, MissingPathHasNoSummary) {
   }
 }
 
-TEST(Listing, UnansweredFileSystemQueries) {
+TEST(DirListing, UnansweredFileSystemQueries) {
   // Drive D: does not exist here: no label and no free-space figure come
   // back, so the label shows empty and the FREE AREA line is left out.
   DirRunResult run = RunDir({"D:\\"});
@@ -214,7 +214,7 @@ TEST(Listing, UnansweredFileSystemQueries) {
             "*** FILE COUNT    : 0\n");
 }
 
-TEST(Listing, ParameterErrorsPrintTheUsage) {
+TEST(DirListing, ParameterErrorsPrintTheUsage) {
   for (const char* option : {"-X", "-L+A", "-A+Q", "-D91-04-01"}) {
     DirRunResult run = RunDir({option, "."});
     EXPECT_EQ(run.status, -1) << option;
@@ -224,7 +224,7 @@ TEST(Listing, ParameterErrorsPrintTheUsage) {
   }
 }
 
-TEST(Listing, PathHeaderComesBackEverySixtyLines) {
+TEST(DirListing, PathHeaderComesBackEverySixtyLines) {
   TempDir dir;
   for (int i = 0; i < 125; ++i) {
     char name[16];
@@ -243,7 +243,7 @@ TEST(Listing, PathHeaderComesBackEverySixtyLines) {
   EXPECT_EQ(after_header, (std::vector<std::string>{"001 |-f00", "060 |-f05", "119 |-f11"}));
 }
 
-TEST(Listing, LongNamesContinueBehindTheIndentation) {
+TEST(DirListing, LongNamesContinueBehindTheIndentation) {
   TempDir dir;
   const std::string name50 = "a123456789b123456789c123456789d123456789e123456789";
   const std::string name37 = "b123456789c123456789d123456789e123456";
@@ -267,7 +267,7 @@ TEST(Listing, LongNamesContinueBehindTheIndentation) {
   EXPECT_NE(run.out.find(level1), std::string::npos) << run.out;
 }
 
-TEST(Listing, LevelMarkersEverySixteenLevels) {
+TEST(DirListing, LevelMarkersEverySixteenLevels) {
   TempDir dir;
   // t/d01/.../d16 holds f.c and d17, which holds g.c.
   std::string rel = "t";
@@ -309,7 +309,7 @@ TEST(Listing, LevelMarkersEverySixteenLevels) {
   EXPECT_EQ(WithoutFreeArea(run.out), expected);
 }
 
-TEST(Listing, TreesDeeperThanTheOldPathBufferStillList) {
+TEST(DirListing, TreesDeeperThanTheOldPathBufferStillList) {
   TempDir dir;
   std::string rel = "t";
   for (int level = 0; level < 10; ++level)

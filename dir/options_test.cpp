@@ -56,7 +56,7 @@ const GoodOption kGoodOptions[] = {
     {"-D2100-02-29", 'D', false, 0x21, 0, 0xFFFF, 1, Date(2100, 2, 29), 0},
 };
 
-TEST(Options, AcceptedForms) {
+TEST(DirOptions, AcceptedForms) {
   for (const GoodOption& row : kGoodOptions) {
     DirOptions options;
     ASSERT_TRUE(ParseOptionArgument(row.text, &options)) << row.text;
@@ -75,7 +75,7 @@ TEST(Options, AcceptedForms) {
   }
 }
 
-TEST(Options, ParameterErrors) {
+TEST(DirOptions, ParameterErrors) {
   const char* kBad[] = {
       "-X",           "-L+A",         "-A+Q",         "-F-H",         "-A+SH",
       "-LT",          "-SL",          "-D",           "-DS",          "-D1991-02-29",
@@ -90,7 +90,7 @@ TEST(Options, ParameterErrors) {
   }
 }
 
-TEST(Options, EveryOddSecondRoundsDown) {
+TEST(DirOptions, EveryOddSecondRoundsDown) {
   uint16_t even = 0, odd = 0;
   ASSERT_TRUE(ParseDirTime("00:00:58", &even));
   ASSERT_TRUE(ParseDirTime("00:00:59", &odd));
@@ -98,7 +98,7 @@ TEST(Options, EveryOddSecondRoundsDown) {
   EXPECT_EQ(odd, 29);
 }
 
-TEST(CommandLine, PathAndOptionArgument) {
+TEST(DirCommandLine, PathAndOptionArgument) {
   struct Row {
     std::vector<std::string> args;
     char mode;
@@ -125,7 +125,7 @@ TEST(CommandLine, PathAndOptionArgument) {
   EXPECT_FALSE(ParseCommandLine(std::vector<std::string>{"-l+a", "src"}, &options));
 }
 
-TEST(CommandLine, UsageText) {
+TEST(DirCommandLine, UsageText) {
   char* text = nullptr;
   size_t size = 0;
   std::FILE* err = open_memstream(&text, &size);

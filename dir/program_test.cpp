@@ -28,7 +28,7 @@ ProgramRun RunProgram(const std::string& program, const std::string& args) {
   return run;
 }
 
-TEST(Program, ExitStatus) {
+TEST(DirProgram, ExitStatus) {
   TempDir dir;
   dir.Write("t/a.c", "a");
   EXPECT_EQ(RunProgram("ZELDIR", "-X").status, 255);
@@ -39,7 +39,7 @@ TEST(Program, ExitStatus) {
   EXPECT_EQ(missing.err, "ZELDIR003 : FILE NOT FOUND !!\n");
 }
 
-TEST(Program, RealModeBuildListsTheSameTree) {
+TEST(DirProgram, RealModeBuildListsTheSameTree) {
   TempDir dir;
   // More entries than one search call returns, around the subdirectories,
   // so that the walk goes on in a directory after coming back up.

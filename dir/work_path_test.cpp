@@ -9,7 +9,7 @@
 
 namespace {
 
-TEST(WorkPath, PreparedFromTypedPaths) {
+TEST(DirWorkPath, PreparedFromTypedPaths) {
   TempDir dir;
   dir.MakeDir("sub");
   std::filesystem::current_path(dir.path() + "/sub");
@@ -42,7 +42,7 @@ TEST(WorkPath, PreparedFromTypedPaths) {
   }
 }
 
-TEST(WorkPath, SplitPattern) {
+TEST(DirWorkPath, SplitPattern) {
   struct Row {
     const char* path;
     const char* rest;
