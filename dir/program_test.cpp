@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "dir/test_run.h"
 #include "platform/test_support.h"
 
 namespace {
@@ -54,7 +55,8 @@ TEST(DirProgram, RealModeBuildListsTheSameTree) {
   EXPECT_EQ(real.status, 18);
   EXPECT_NE(normal.out.find("*** FILE COUNT    : 77\n*** SUB-DIR COUNT : 14\n"), std::string::npos)
       << normal.out;
-  EXPECT_EQ(real.out, normal.out);
+  // The free space may move between the two runs.
+  EXPECT_EQ(WithoutFreeArea(real.out), WithoutFreeArea(normal.out));
 }
 
 }  // namespace
