@@ -74,6 +74,7 @@ TEST_F(DirChangeTree, ObjectModeChangesTheDirectoryItself) {
 
 TEST_F(DirChangeTree, ObjectModeOnARootChangesNothing) {
   DirRunResult run = RunDir({"-O+H", "C:\\"});
+  EXPECT_EQ(run.status, 18);
   EXPECT_EQ(run.err, "ZELDIR003 : FILE NOT FOUND !!\n");
   EXPECT_EQ(run.out, kDriveLines);
   EXPECT_EQ(StoredBits("/"), "");

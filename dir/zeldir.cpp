@@ -5,6 +5,7 @@
 #include "dir/options.h"
 #include "dir/state.h"
 #include "dir/work_path.h"
+#include "platform/result_codes.h"
 #include "platform/system.h"
 
 namespace {
@@ -55,11 +56,15 @@ int RunZelDir(std::span<const std::string> args, std::FILE* out, std::FILE* err)
   PrintDriveLines(&state, work.drive);
   DirSplitPattern(&work);
 
-  // The named object itself; a root has no entry of its own and is only
-  // looked up when mode O would change it.
+  // The named object itself. A root is the entry of no directory: mode O
+  // finds nothing there to change.
   const bool root = IsRoot(work);
+  if (root && options.mode == 'O') {
+    std::fprintf(err, "ZELDIR003 : FILE NOT FOUND !!\n");
+    return rc::kNoMoreFiles;
+  }
   FindEntry object;
-  if (!root || options.mode == 'O') {
+  if (!root) {
     uint16_t handle = state.search_handle;
     uint16_t count = 0;
     uint16_t code = DosFindFirst(work.path, &handle,
