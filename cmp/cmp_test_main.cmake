@@ -1,0 +1,7 @@
+# The tests of ZELCMP, one binary.
+zel_test(NAME cmp_test
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/command_line_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/matcher_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/test_support.cpp
+  LINK cmp_lib zel_mode_protected)

@@ -1,0 +1,388 @@
+#include "cmp/matcher.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+#include "cmp/test_support.h"
+
+namespace zelcmp {
+namespace {
+
+// The block search and classification exactly as worded: every new line is
+// tried for every old line, and the crossing spans are walked. The indexed
+// Matcher must leave the same partners, run lengths and states.
+class ReferenceMatcher {
+ public:
+  explicit ReferenceMatcher(CompareData* d) : d_(d), o_(d->stores[0]), n_(d->stores[1]) {}
+
+  bool Equal(uint32_t a, uint32_t b) const {
+    return o_[a].length == n_[b].length &&
+           std::memcmp(o_.Text(o_[a]), n_.Text(n_[b]), n_[b].length - 1) == 0;
+  }
+
+  void MatchRange(int i) {
+    for (uint32_t r = d_->ListHeads[0][i]; r != kNone; r = o_[r].next) {
+      if (o_[r].runLength > kRunLimit) continue;
+      uint32_t best = o_[r].runLength;
+      uint32_t cand = kNone;
+      for (uint32_t s = d_->ListHeads[1][i]; s != kNone; s = n_[s].next) {
+        if (n_[s].runLength > kRunLimit) continue;
+        if (o_[r].lineNo == n_[s].partnerLineNo || !Equal(r, s)) continue;
+        uint32_t length = 1;
+        for (uint32_t a = o_[r].next, b = n_[s].next; a != kNone && b != kNone && Equal(a, b);
+             a = o_[a].next, b = n_[b].next) {
+          ++length;
+        }
+        uint32_t c = 0;
+        for (uint32_t t = s; c < length && t != kNone && n_[t].runLength < length; t = n_[t].next) {
+          ++c;
+        }
+        if (c > best) {
+          best = c;
+          cand = s;
+        }
+      }
+      if (cand != kNone) Install(r, cand, best);
+    }
+    Classify(i);
+  }
+
+  void Install(uint32_t r, uint32_t q, uint32_t best) {
+    auto walk = [](LineStore& a, LineStore& b, uint32_t p, uint32_t pp, uint32_t n, bool back) {
+      for (uint32_t k = 0; k < n && p != kNone && pp != kNone && a[p].partnerLineNo == b[pp].lineNo;
+           ++k) {
+        --a[p].runLength;
+        --b[pp].runLength;
+        p = back ? a[p].prev : a[p].next;
+        pp = back ? b[pp].prev : b[pp].next;
+      }
+    };
+    uint32_t w = r;
+    for (uint32_t j = 0; j < best; ++j, w = o_[w].next) {
+      if (o_[w].runLength != 0) walk(o_, n_, w, o_[w].partner, o_[w].runLength, true);
+    }
+    w = r;
+    uint32_t t = q;
+    for (uint32_t j = 0; j < best; ++j, w = o_[w].next, t = n_[t].next) {
+      o_[w].partnerLineNo = n_[t].lineNo;
+      o_[w].runLength = best;
+      if (o_[w].partner != kNone) {
+        n_[o_[w].partner].partner = kNone;
+        n_[o_[w].partner].partnerLineNo = 0;
+        n_[o_[w].partner].runLength = 0;
+      }
+      o_[w].partner = t;
+      if (n_[t].runLength != 0) {
+        uint32_t n = n_[t].runLength;
+        walk(n_, o_, t, n_[t].partner, n, true);
+        walk(n_, o_, n_[t].next, n_[t].partner == kNone ? kNone : o_[n_[t].partner].next, n,
+             false);
+      }
+    }
+    w = r;
+    t = q;
+    for (uint32_t j = 0; j < best; ++j, w = o_[w].next, t = n_[t].next) {
+      n_[t].partnerLineNo = o_[w].lineNo;
+      n_[t].runLength = best;
+      if (n_[t].partner != kNone) {
+        o_[n_[t].partner].partner = kNone;
+        o_[n_[t].partner].partnerLineNo = 0;
+        o_[n_[t].partner].runLength = 0;
+      }
+      n_[t].partner = w;
+    }
+  }
+
+  void Classify(int i) {
+    uint32_t last = 0;
+    uint32_t x = d_->ListHeads[0][i];
+    while (x != kNone) {
+      if (o_[x].runLength < 2) {
+        o_[x].state = 0;
+        x = o_[x].next;
+        continue;
+      }
+      if (o_[x].partnerLineNo > last) {
+        o_[x].state = n_[o_[x].partner].state = kStateSame;
+        last = o_[x].partnerLineNo;
+        x = o_[x].next;
+        continue;
+      }
+      uint32_t y = x;
+      while (o_[y].next != kNone && o_[o_[y].next].partnerLineNo == o_[y].partnerLineNo + 1) {
+        y = o_[y].next;
+      }
+      uint32_t r_count = 0, k_count = 0;
+      for (uint32_t z = n_[o_[y].partner].next; z != kNone && n_[z].lineNo <= last; z = n_[z].next) {
+        if (n_[z].state == kStateSame) {
+          ++r_count;
+        } else if (n_[z].partnerLineNo > o_[x].lineNo) {
+          ++k_count;
+        }
+      }
+      if (o_[x].runLength + k_count > r_count) {
+        o_[x].state = n_[o_[x].partner].state = kStateSame;
+        for (uint32_t z = n_[o_[y].partner].next; z != kNone && n_[z].lineNo <= last;
+             z = n_[z].next) {
+          if (n_[z].state == kStateSame) {
+            n_[z].state = kStateMoved;
+            if (n_[z].partner != kNone) o_[n_[z].partner].state = kStateMoved;
+          }
+        }
+        last = o_[x].partnerLineNo;
+        x = o_[x].next;
+      } else {
+        for (uint32_t z = x;; z = o_[z].next) {
+          o_[z].state = kStateMoved;
+          if (o_[z].partner != kNone) n_[o_[z].partner].state = kStateMoved;
+          if (z == y) break;
+        }
+        x = o_[y].next;
+      }
+    }
+    for (uint32_t s = d_->ListHeads[1][i]; s != kNone; s = n_[s].next) {
+      if (n_[s].runLength < 2) n_[s].state = 0;
+    }
+    uint32_t u = d_->ListHeads[0][i], v = d_->ListHeads[1][i];
+    auto so = [&](uint32_t a) { return o_[a].state == kStateSame; };
+    auto sn = [&](uint32_t a) { return n_[a].state == kStateSame; };
+    for (;;) {
+      if (u == kNone) {
+        for (; v != kNone; v = n_[v].next) n_[v].state |= kStateAdded;
+        break;
+      }
+      if (v == kNone) {
+        for (; u != kNone; u = o_[u].next) o_[u].state |= kStateDeleted;
+        break;
+      }
+      if (so(u) && sn(v)) {
+        u = o_[u].next;
+        v = n_[v].next;
+      } else if (!so(u) && sn(v)) {
+        for (; u != kNone && !so(u); u = o_[u].next) o_[u].state |= kStateDeleted;
+      } else if (so(u) && !sn(v)) {
+        for (; v != kNone && !sn(v); v = n_[v].next) n_[v].state |= kStateAdded;
+      } else {
+        while (u != kNone && !so(u)) u = o_[u].next;
+        while (v != kNone && !sn(v)) v = n_[v].next;
+      }
+    }
+  }
+
+  void Refine(int i) {
+    uint32_t u = d_->ListHeads[0][i], v = d_->ListHeads[1][i];
+    auto so = [&](uint32_t a) { return o_[a].state == kStateSame; };
+    auto sn = [&](uint32_t a) { return n_[a].state == kStateSame; };
+    while (u != kNone && v != kNone) {
+      if (so(u) && !sn(v)) {
+        while (v != kNone && !sn(v)) v = n_[v].next;
+      }
+      if (v != kNone && sn(v) && !so(u)) {
+        while (u != kNone && !so(u)) u = o_[u].next;
+      }
+      while (u != kNone && v != kNone && so(u) && sn(v)) {
+        u = o_[u].next;
+        v = n_[v].next;
+      }
+      if (u == kNone || v == kNone || so(u) || sn(v)) continue;
+      d_->ListHeads[0][kScratchRange] = u;
+      d_->ListHeads[1][kScratchRange] = v;
+      uint32_t up = o_[u].prev, vp = n_[v].prev;
+      o_[u].prev = kNone;
+      n_[v].prev = kNone;
+      uint32_t ul = u, vl = v;
+      for (uint32_t a = u; a != kNone && !so(a); a = o_[a].next) {
+        o_[a].partner = kNone;
+        o_[a].partnerLineNo = o_[a].runLength = 0;
+        ul = a;
+      }
+      for (uint32_t a = v; a != kNone && !sn(a); a = n_[a].next) {
+        n_[a].partner = kNone;
+        n_[a].partnerLineNo = n_[a].runLength = 0;
+        vl = a;
+      }
+      uint32_t ur = o_[ul].next, vr = n_[vl].next;
+      o_[ul].next = kNone;
+      n_[vl].next = kNone;
+      MatchRange(kScratchRange);
+      o_[ul].next = ur;
+      n_[vl].next = vr;
+      o_[u].prev = up;
+      n_[v].prev = vp;
+      u = ur;
+      v = vr;
+    }
+  }
+
+ private:
+  CompareData* d_;
+  LineStore& o_;
+  LineStore& n_;
+};
+
+struct Loaded {
+  CompareData data;
+  Loaded(const std::string& old_path, const std::string& new_path) {
+    data.ranges.oldStart[0] = data.ranges.newStart[0] = 1;
+    data.ranges.oldEnd[0] = data.ranges.newEnd[0] = kWholeFile;
+    Io io;
+    io.err = std::tmpfile();
+    EXPECT_EQ(LoadFile(old_path.c_str(), 0, &data, io, true), 0);
+    EXPECT_EQ(LoadFile(new_path.c_str(), 1, &data, io, true), 0);
+    std::fclose(io.err);
+  }
+  std::vector<int> States(int slot) const {
+    std::vector<int> states;
+    for (uint32_t r = data.ListHeads[slot][0]; r != kNone; r = data.stores[slot][r].next) {
+      states.push_back(data.stores[slot][r].state);
+    }
+    return states;
+  }
+};
+
+enum class Refine { kNo, kYes };
+
+void ExpectSameAsReference(const testing::TempDir& dir, const std::string& old_text,
+                           const std::string& new_text, Refine refine) {
+  std::string a = dir.Write("old.txt", old_text);
+  std::string b = dir.Write("new.txt", new_text);
+  Loaded fast(a, b);
+  Loaded slow(a, b);
+  Matcher matcher(&fast.data);
+  matcher.MatchRange(0);
+  ReferenceMatcher reference(&slow.data);
+  reference.MatchRange(0);
+  if (refine == Refine::kYes) {
+    matcher.RefineChanges(0);
+    reference.Refine(0);
+  }
+  for (int slot = 0; slot < 2; ++slot) {
+    const auto& got = fast.data.stores[slot].records;
+    const auto& want = slow.data.stores[slot].records;
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+      ASSERT_EQ(got[i].partner, want[i].partner) << "slot " << slot << " line " << i + 1
+                                                 << "\nold:\n" << old_text << "\nnew:\n"
+                                                 << new_text;
+      ASSERT_EQ(got[i].partnerLineNo, want[i].partnerLineNo) << slot << " " << i;
+      ASSERT_EQ(got[i].runLength, want[i].runLength) << slot << " " << i;
+      ASSERT_EQ(got[i].state, want[i].state) << slot << " " << i;
+    }
+  }
+}
+
+TEST(Matcher, IndexedSearchLeavesWhatTheFullSearchLeaves) {
+  testing::TempDir dir;
+  std::mt19937 random(12345);
+  // Few distinct lines, so that blocks repeat, cross and tie.
+  const char* kLines[] = {"{\n", "}\n", "\n", "a\n", "b\n", "x = 1;\n", "y\r\n"};
+  for (int round = 0; round < 600; ++round) {
+    std::string old_text, new_text;
+    int n = 1 + static_cast<int>(random() % 60);
+    std::vector<std::string> lines;
+    for (int i = 0; i < n; ++i) lines.push_back(kLines[random() % (round % 2 ? 7 : 3)]);
+    for (const auto& line : lines) old_text += line;
+    // The new file: edits, and now and then a moved piece.
+    std::vector<std::string> edited = lines;
+    int edits = static_cast<int>(random() % 6);
+    for (int e = 0; e < edits && !edited.empty(); ++e) {
+      size_t at = random() % edited.size();
+      switch (random() % 4) {
+        case 0: edited.erase(edited.begin() + static_cast<long>(at)); break;
+        case 1: edited.insert(edited.begin() + static_cast<long>(at), kLines[random() % 7]); break;
+        case 2: edited[at] = kLines[random() % 7]; break;
+        default: {
+          size_t len = 1 + random() % 8;
+          len = std::min(len, edited.size() - at);
+          std::vector<std::string> piece(edited.begin() + static_cast<long>(at),
+                                         edited.begin() + static_cast<long>(at + len));
+          edited.erase(edited.begin() + static_cast<long>(at),
+                       edited.begin() + static_cast<long>(at + len));
+          size_t to = edited.empty() ? 0 : random() % (edited.size() + 1);
+          edited.insert(edited.begin() + static_cast<long>(to), piece.begin(), piece.end());
+        }
+      }
+    }
+    for (const auto& line : edited) new_text += line;
+    if (random() % 5 == 0 && !new_text.empty()) new_text.pop_back();  // no final line end
+    ExpectSameAsReference(dir, old_text, new_text, round % 3 == 0 ? Refine::kYes : Refine::kNo);
+    if (HasFatalFailure()) return;
+  }
+}
+
+TEST(Matcher, LongFilesWithRepeatedLinesMatchTheFullSearch) {
+  testing::TempDir dir;
+  std::mt19937 random(99);
+  std::string old_text, new_text;
+  for (int i = 0; i < 3000; ++i) {
+    int pick = static_cast<int>(random() % 10);
+    std::string line = pick < 3 ? "}\n" : pick < 5 ? "\n" : "line " + std::to_string(i % 700) + "\n";
+    old_text += line;
+    if (random() % 100 == 0) new_text += "changed\n";
+    else if (random() % 150 != 0) new_text += line;
+  }
+  ExpectSameAsReference(dir, old_text, new_text, Refine::kNo);
+  ExpectSameAsReference(dir, old_text, new_text, Refine::kYes);
+}
+
+struct StateCase {
+  const char* name;
+  std::string old_text;
+  std::string new_text;
+  std::vector<int> old_states;
+  std::vector<int> new_states;
+};
+
+TEST(Matcher, RetainsBlocksAndMarksTheRest) {
+  const StateCase kCases[] = {
+      {"identical files, final empty records included", "a\nb\nc\n", "a\nb\nc\n",
+       {0x88, 0x88, 0x88, 0x88}, {0x88, 0x88, 0x88, 0x88}},
+      {"one equal line without line end is a block of one", "a", "a", {0x00}, {0x00}},
+      // Both sides changed: a changed region, no deleted or added bit.
+      {"trailing blank and CR make lines differ", "a \nb\r\nc\n", "a\nb\nc\n",
+       {0x00, 0x00, 0x88, 0x88}, {0x00, 0x00, 0x88, 0x88}},
+      // A (4 lines) is met first; B (4 lines) crosses it and loses the tie.
+      {"moved block loses a tie", "A1\nA2\nA3\nA4\nB1\nB2\nB3\nB4\n",
+       "B1\nB2\nB3\nB4\nA1\nA2\nA3\nA4\n", {0x88, 0x88, 0x88, 0x88, 0x44, 0x44, 0x44, 0x44, 0},
+       {0x66, 0x66, 0x66, 0x66, 0x88, 0x88, 0x88, 0x88, 0}},
+      // B (5 lines) crosses A (3 lines) and wins: A is given up.
+      {"longer moved block wins", "A1\nA2\nA3\nB1\nB2\nB3\nB4\nB5\n",
+       "B1\nB2\nB3\nB4\nB5\nA1\nA2\nA3\n", {0x55, 0x55, 0x55, 0x88, 0x88, 0x88, 0x88, 0x88, 0},
+       {0x88, 0x88, 0x88, 0x88, 0x88, 0x44, 0x44, 0x44, 0}},
+      {"an equal line between changes is not retained", "a\nb\nk\nc\nd\n", "x\ny\nk\nz\nw\n",
+       {0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
+      {"lines added", "a\nb\nc\nd\n", "a\nb\nX\nY\nc\nd\n", {0x88, 0x88, 0x88, 0x88, 0x88},
+       {0x88, 0x88, 0x22, 0x22, 0x88, 0x88, 0x88}},
+      {"lines deleted", "a\nb\nX\nc\nd\n", "a\nb\nc\nd\n", {0x88, 0x88, 0x11, 0x88, 0x88, 0x88},
+       {0x88, 0x88, 0x88, 0x88, 0x88}},
+      // The old file's final empty line faces the added lines: a change.
+      {"lines added at the end", "a\nb\n", "a\nb\nc\nd\n", {0x88, 0x88, 0x00},
+       {0x88, 0x88, 0x00, 0x00, 0x00}},
+  };
+  testing::TempDir dir;
+  for (const auto& c : kCases) {
+    Loaded files(dir.Write("o", c.old_text), dir.Write("n", c.new_text));
+    Matcher matcher(&files.data);
+    matcher.MatchRange(0);
+    EXPECT_EQ(files.States(0), c.old_states) << c.name;
+    EXPECT_EQ(files.States(1), c.new_states) << c.name;
+  }
+}
+
+TEST(Matcher, RepeatedLineTakesTheEarliestLongestBlock) {
+  testing::TempDir dir;
+  // Old "}" then "x" matches new lines 3-4 and 5-6 equally well: the
+  // earlier one wins.
+  Loaded files(dir.Write("o", "}\nx\n"), dir.Write("n", "}\ny\n}\nx\n}\nx\nz\n"));
+  Matcher matcher(&files.data);
+  matcher.MatchRange(0);
+  const LineStore& olds = files.data.stores[0];
+  EXPECT_EQ(olds[0].partnerLineNo, 3u);
+  EXPECT_EQ(olds[1].partnerLineNo, 4u);
+  EXPECT_EQ(olds[0].runLength, 2u);
+}
+
+}  // namespace
+}  // namespace zelcmp
