@@ -1,0 +1,65 @@
+// The working record of one ZELDIR call and the pieces of the scan.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/find.h"
+
+// Kind of a call: list the files, or only describe the path (mode 'B').
+inline constexpr uint8_t kKindList = 8;
+inline constexpr uint8_t kKindDescribe = 1;
+
+// Search attributes for files: normal, with hidden, with hidden and system.
+inline constexpr uint16_t kFilesNormal = 0x21;
+inline constexpr uint16_t kFilesHidden = 0x23;
+inline constexpr uint16_t kFilesHiddenSystem = 0x27;
+
+// The count word is 16 bits wide: one scan counts at most this many files.
+inline constexpr uint32_t kMaxFilesPerScan = 0xFFFF;
+
+// Entries fetched from the system per directory search call.
+inline constexpr uint16_t kFindBatch = 128;
+
+// Returned by WalkDirectory when its find buffer could not be had.
+inline constexpr uint16_t kWalkNoBuffer = 0xFFFF;
+
+struct ScanControl {
+  uint16_t find_handle = kNewSearchHandle;
+  // Files delivered by earlier calls, and files counted so far in this walk.
+  uint32_t skip = 0;
+  uint32_t index = 0;
+  uint16_t attributes = kFilesNormal;
+  uint8_t kind = kKindList;
+  bool recurse = false;
+  unsigned char* out = nullptr;
+  uint32_t space = 0;
+  char drive[3] = {'C', ':', '\0'};
+  // The full path being walked, grown and cut back as the walk descends.
+  std::string path;
+  // Set once an entry did not fit, or the count word is used up.
+  bool full = false;
+  bool wildcard = false;
+  // "\" and the file pattern.
+  std::string pattern = "\\*.*";
+};
+
+// Builds the full path of a typed (already upper-cased) name: drive, current
+// directory for a relative name, "/" turned into "\". Sets `sc->drive`.
+std::string FullPath(const char* name, ScanControl* sc);
+
+// Splits a last component holding "*" or "?" off `path` into `sc->pattern`
+// (with its leading "\") and sets `sc->wildcard`; otherwise clears it.
+void SplitWildcard(std::string* path, ScanControl* sc);
+
+// Writes an entry of `kind` holding `text`; on no room sets `full` and takes
+// back the file that needed it. False when it did not fit.
+bool EmitPath(ScanControl* sc, const std::string& text, char kind);
+// Writes the 'F' entry of a found file (and a NUL behind it); on no room sets
+// `full` and takes back the file. False when it did not fit.
+bool EmitFile(ScanControl* sc, const FindEntry& entry);
+
+// Lists the matching files of `sc->path`, then (when recursing) walks its
+// subdirectories depth-first. Returns the last search code, kWalkNoBuffer
+// when the find buffer could not be had.
+uint16_t WalkDirectory(ScanControl* sc);

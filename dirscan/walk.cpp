@@ -1,0 +1,110 @@
+#include <new>
+#include <string>
+#include <vector>
+
+#include "dirscan/scan_control.h"
+#include "platform/result_codes.h"
+
+namespace {
+
+void WriteEntry(ScanControl* sc, char kind, const char* text, size_t length) {
+  size_t n = length + 1;
+  sc->out[0] = static_cast<unsigned char>(kind);
+  sc->out[1] = static_cast<unsigned char>(n & 0xFF);
+  sc->out[2] = static_cast<unsigned char>(n >> 8);
+  for (size_t i = 0; i < length; ++i) sc->out[3 + i] = static_cast<unsigned char>(text[i]);
+  sc->out[3 + length] = '\0';
+  sc->out += length + 4;
+  sc->space -= static_cast<uint32_t>(length + 4);
+}
+
+void TakeBack(ScanControl* sc) {
+  sc->full = true;
+  if (sc->index > 0) --sc->index;
+}
+
+}  // namespace
+
+bool EmitPath(ScanControl* sc, const std::string& text, char kind) {
+  if (sc->space > text.size() + 4) {
+    WriteEntry(sc, kind, text.data(), text.size());
+    return true;
+  }
+  TakeBack(sc);
+  return false;
+}
+
+bool EmitFile(ScanControl* sc, const FindEntry& entry) {
+  size_t c = entry.name.size();
+  if (c + 4 < sc->space) {
+    WriteEntry(sc, 'F', entry.name.data(), c);
+    // A NUL behind the last entry ends the batch for readers that look for it.
+    sc->out[0] = '\0';
+    return true;
+  }
+  TakeBack(sc);
+  return false;
+}
+
+uint16_t WalkDirectory(ScanControl* sc) {
+  std::vector<FindEntry> found;
+  try {
+    found.resize(kFindBatch);
+  } catch (const std::bad_alloc&) {
+    return kWalkNoBuffer;
+  }
+
+  // The matching files of this directory, counted against the files that
+  // earlier calls delivered; only the new ones are written.
+  size_t path_length = sc->path.size();
+  std::string spec = sc->path + sc->pattern;
+  uint16_t handle = sc->find_handle;
+  uint16_t n = 0;
+  uint16_t code = DosFindFirst(spec, &handle, sc->attributes, found, &n);
+  bool path_written = false;
+  while (code == rc::kOk && !sc->full) {
+    for (uint16_t i = 0; i < n && !sc->full; ++i) {
+      if (sc->index >= kMaxFilesPerScan) {
+        sc->full = true;
+        break;
+      }
+      ++sc->index;
+      if (sc->index <= sc->skip) continue;
+      if (!path_written) {
+        if (!EmitPath(sc, sc->path, 'P')) break;
+        path_written = true;
+      }
+      EmitFile(sc, found[i]);
+    }
+    if (sc->full) break;
+    code = DosFindNext(handle, found, &n);
+  }
+  DosFindClose(handle);
+  if (!sc->recurse || sc->full) return code;
+
+  // The subdirectories are read to the end before the walk descends, so the
+  // descent may reuse the search handle (the real-mode system handle).
+  std::vector<std::string> subdirs;
+  handle = sc->find_handle;
+  code = DosFindFirst(sc->path + "\\*.*", &handle, sc->attributes | kAttrDirectory, found, &n);
+  while (code == rc::kOk) {
+    for (uint16_t i = 0; i < n; ++i) {
+      const FindEntry& e = found[i];
+      if ((e.attr & kAttrDirectory) == 0 || e.name == "." || e.name == "..") continue;
+      subdirs.push_back(e.name);
+    }
+    code = DosFindNext(handle, found, &n);
+  }
+  DosFindClose(handle);
+  found.clear();
+  found.shrink_to_fit();
+
+  for (const std::string& name : subdirs) {
+    if (sc->full) break;
+    sc->path += '\\';
+    sc->path += name;
+    code = WalkDirectory(sc);
+    sc->path.resize(path_length);
+  }
+  return code;
+}
