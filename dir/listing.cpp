@@ -1,5 +1,6 @@
 #include "dir/listing.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <vector>
 
@@ -152,7 +153,12 @@ uint16_t DirListTree(DirState* state, std::string* path, int level) {
     *path += entry.name;
     state->system_path += '\\';
     state->system_path += entry.name;
-    DirListTree(state, path, level + 1);
+    const std::pair<uint64_t, uint64_t> id(entry.device, entry.inode);
+    if (std::find(state->walk_ids.begin(), state->walk_ids.end(), id) == state->walk_ids.end()) {
+      state->walk_ids.push_back(id);
+      DirListTree(state, path, level + 1);
+      state->walk_ids.pop_back();
+    }
     path->resize(length);
     state->system_path.resize(system_length);
   }

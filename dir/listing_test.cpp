@@ -326,3 +326,18 @@ TEST(DirListing, TreesDeeperThanTheOldPathBufferStillList) {
 }
 
 }  // namespace
+
+TEST(DirListing, LinkBackIntoTheWalkIsListedButNotEntered) {
+  TempDir dir;
+  dir.Write("t/a.c", "a");
+  ASSERT_EQ(symlink("..", (dir.path() + "/t/up").c_str()), 0);
+  ASSERT_EQ(symlink(".", (dir.path() + "/t/self").c_str()), 0);
+  DirRunResult run = RunDir({"-LS", "t"});
+  EXPECT_EQ(run.status, 18);
+  // t/self is t itself: listed, not entered. t/up leads to the parent, which
+  // is entered; its t, the start of the walk, is listed but not entered.
+  EXPECT_NE(run.out.find("    |-self "), std::string::npos);
+  EXPECT_NE(run.out.find("    | |-t "), std::string::npos);
+  EXPECT_EQ(run.out.find("| | |-"), std::string::npos);
+  EXPECT_NE(run.out.find("*** FILE COUNT    : 1\n*** SUB-DIR COUNT : 3\n"), std::string::npos);
+}

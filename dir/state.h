@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "dir/options.h"
 #include "platform/find.h"
@@ -28,6 +30,10 @@ struct DirState {
   // shown path is upper case, and resolving that again for every search
   // and every file would read each parent directory over and over.
   std::string system_path;
+  // Identities (device, inode) of the directories the walk is inside, so that
+  // a linked directory leading back into one of them is listed but not
+  // entered again.
+  std::vector<std::pair<uint64_t, uint64_t>> walk_ids;
   std::FILE* out = stdout;
   std::FILE* err = stderr;
 };

@@ -81,6 +81,7 @@ int RunZelDir(std::span<const std::string> args, std::FILE* out, std::FILE* err)
   int status = 0;
   if ((root || (object.attr & kAttrDirectory)) && options.mode != 'O') {
     state.pattern = work.pattern_set ? work.pattern : kAllFiles;
+    if (!root) state.walk_ids.emplace_back(object.device, object.inode);
     status = DirListTree(&state, &work.path, 0);
   } else {
     // A single file, or the object of mode O: listed under its directory.

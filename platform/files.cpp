@@ -175,8 +175,13 @@ uint16_t DosSetFileInfo(FileHandle handle, uint16_t level, const FileStatus& sta
   if (fstat(handle, &st) != 0) return CodeFromErrno(errno);
   uint16_t date, time;
   FatFromTime(st.st_mtime, &date, &time);
-  if (status.write_date != 0) date = status.write_date;
-  if (status.write_time != 0) time = status.write_time;
+  // A given date comes with its time, so that midnight can be set.
+  if (status.write_date != 0) {
+    date = status.write_date;
+    time = status.write_time;
+  } else {
+    time = status.write_time;
+  }
   struct timespec times[2];
   times[0].tv_sec = 0;
   times[0].tv_nsec = UTIME_OMIT;

@@ -52,8 +52,9 @@ uint16_t DosClose(FileHandle handle);
 uint16_t DosDelete(std::string_view name);
 // Level 1: dates, times, sizes and attribute of an open file.
 uint16_t DosQFileInfo(FileHandle handle, uint16_t level, FileStatus* status);
-// Level 1: a non-zero last-write date or time sets the modification time (the
-// other of the pair kept from the file); zero fields change nothing.
+// Level 1: a non-zero last-write date sets the modification time to that
+// date and the record's time (0 is midnight); a zero date with a non-zero time
+// sets the time and keeps the file's date; both zero change nothing.
 uint16_t DosSetFileInfo(FileHandle handle, uint16_t level, const FileStatus& status);
 // Sets the attribute of a file or directory: read-only is the write
 // permission; hidden, system and archive are stored beside the file. 5 where

@@ -160,6 +160,8 @@ bool Describe(int dir_fd, const std::string& dir, std::string_view name, FindEnt
   entry->name = name_text;
   entry->attr = host::AttributeOf(path, name, mode);
   host::FillStatus(sx, entry);
+  entry->device = (static_cast<uint64_t>(sx.stx_dev_major) << 32) | sx.stx_dev_minor;
+  entry->inode = sx.stx_ino;
   if (dangling) {
     entry->size = 0;
     entry->alloc_size = 0;

@@ -33,6 +33,10 @@ struct FileStatus {
 // One entry of a directory search: the file's status and its real name.
 struct FindEntry : FileStatus {
   std::string name;
+  // Identity of the file (device and inode of its target), so that a walk
+  // can tell when a linked directory leads back into one it is inside.
+  uint64_t device = 0;
+  uint64_t inode = 0;
 };
 
 // Starts a search for `spec` (a directory path and a last component that may

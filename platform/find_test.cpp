@@ -141,6 +141,18 @@ TEST(Find, BatchesAndHandles) {
   DosFindClose(system);
 }
 
+TEST(Find, LinkedDirectoryHasItsTargetsIdentity) {
+  TempDir dir;
+  dir.MakeDir("real");
+  ASSERT_EQ(symlink("real", (dir.path() + "/alias").c_str()), 0);
+  FindEntry real = Find("real");
+  FindEntry alias = Find("alias");
+  EXPECT_EQ(alias.attr, kAttrDirectory);
+  EXPECT_EQ(alias.inode, real.inode);
+  EXPECT_EQ(alias.device, real.device);
+  EXPECT_NE(Find("..").inode, real.inode);
+}
+
 TEST(Find, DanglingLinkIsAnEmptyFile) {
   TempDir dir;
   ASSERT_EQ(symlink("nowhere", (dir.path() + "/link").c_str()), 0);
