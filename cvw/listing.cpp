@@ -1,5 +1,7 @@
 #include "cvw/listing.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -32,6 +34,27 @@ constexpr const char* kRuler =
 
 enum class Span { kOpen, kSame, kClose };
 
+// Bytes the text copy treats specially: tab, line feed, carriage return,
+// Ctrl-Z.
+constexpr std::array<bool, 256> kListSpecial = [] {
+  std::array<bool, 256> table{};
+  table['\t'] = table['\n'] = table['\r'] = table[0x1A] = true;
+  return table;
+}();
+
+// "%04u" of the line number into `out`; returns its length.
+int LineNumber(uint32_t number, char* out) {
+  char digits[10];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + number % 10);
+    number /= 10;
+  } while (number != 0);
+  while (n < 4) digits[n++] = '0';
+  for (int i = 0; i < n; ++i) out[i] = digits[n - 1 - i];
+  return n;
+}
+
 }  // namespace
 
 int ListSource(const LineStore& store, const Settings& settings) {
@@ -56,26 +79,34 @@ int ListSource(const LineStore& store, const Settings& settings) {
       std::printf("%s\n", kRuler);
     }
 
-    int len = std::snprintf(line, sizeof line, "%04u", static_cast<unsigned>(rec.line_no));
-    if (len > kTextColumn) len = kTextColumn;
+    const int len = LineNumber(rec.line_no, line);
     std::memset(line + len, ' ', kTextColumn - len);
     // Text, tabs expanded; a line end or Ctrl-Z ends the text where it is,
     // and a byte after it overwrites that end.
     int col = 0;
     const std::string_view text = store.Text(r);
-    for (size_t i = 0; i < text.size() && col < kListTextColumns; ++i) {
-      const unsigned char c = static_cast<unsigned char>(text[i]);
+    for (size_t i = 0; i < text.size() && col < kListTextColumns;) {
+      // Plain bytes are copied in runs.
+      size_t run = i;
+      while (run < text.size() && !kListSpecial[static_cast<unsigned char>(text[run])]) ++run;
+      if (run > i) {
+        size_t take = std::min(run - i, static_cast<size_t>(kListTextColumns - col));
+        std::memcpy(line + kTextColumn + col, text.data() + i, take);
+        col += static_cast<int>(take);
+        i += take;
+        continue;
+      }
+      const unsigned char c = static_cast<unsigned char>(text[i++]);
       if (c == '\t') {
         int next = (col / tab + 1) * tab;
         if (next > kListTextColumns) next = kListTextColumns;
         while (col < next) line[kTextColumn + col++] = ' ';
-      } else if (c == '\n' || c == '\r' || c == 0x1A) {
-        line[kTextColumn + col] = '\0';
       } else {
-        line[kTextColumn + col++] = static_cast<char>(c);
+        line[kTextColumn + col] = '\0';
       }
     }
     line[kTextColumn + col] = '\0';
+    int end = kTextColumn + col;
 
     const int level = rec.block_level;
     if (loop_stack[loop_top] > level) {
@@ -103,30 +134,26 @@ int ListSource(const LineStore& store, const Settings& settings) {
     }
 
     if (to != 0) {
+      // The first byte from cell 0 on that is not a blank: the text, or the
+      // end of the line. Cells are drawn over blanks only, so it stays put.
+      int first = len <= kFirstCellColumn ? kTextColumn : kFirstCellColumn;
+      while (line[first] == ' ') ++first;
+      const bool text_first = line[first] != '\0';
       bool end_found = false;
       bool horizontal = false;
       // A bracket runs from the enclosing level's cell to the right until it
       // meets the text; past the end of the text the line grows with it.
       for (int j = 0; j < kMarkCellsMax; ++j) {
         char* cell = line + kFirstCellColumn + 2 * j;
-        if (!end_found) {
-          bool stop = false;
-          for (int b = 0; b < 4; ++b) {
-            if (cell[b] == '\0') {
-              end_found = true;
-              break;
-            }
-            if (cell[b] != ' ') {
-              stop = true;
-              break;
-            }
-          }
-          if (stop) break;
+        if (!end_found && kFirstCellColumn + 2 * j + 3 >= first) {
+          if (text_first) break;
+          end_found = true;
         }
         if (end_found) {
           cell[0] = ' ';
           cell[1] = ' ';
           cell[2] = '\0';
+          end = static_cast<int>(cell + 2 - line);
         }
         int mark;
         bool last = false;
@@ -146,6 +173,15 @@ int ListSource(const LineStore& store, const Settings& settings) {
           mark = kind == Span::kOpen ? kTop : kBottom;
           horizontal = true;
         } else if (horizontal) {
+          if (text_first) {
+            // The stroke reaches the last cell whose look stays short of the
+            // text; no arrow falls this far right.
+            const int reach = std::min(kMarkCellsMax - 1, (first - kFirstCellColumn - 4) / 2);
+            for (int k = j; k <= reach; ++k) {
+              std::memcpy(line + kFirstCellColumn + 2 * k, marks[kHorizontal], 2);
+            }
+            break;
+          }
           mark = kHorizontal;
         } else {
           break;
@@ -157,7 +193,11 @@ int ListSource(const LineStore& store, const Settings& settings) {
     }
     if (rec.flags & (kLfGoto | kLfReturn)) std::memcpy(line + kFirstCellColumn, marks[kArrow], 2);
     if (rec.flags & kLfPreproc) std::memcpy(line + kFirstCellColumn, marks[kPreproc], 2);
-    std::printf("%s\n", line);
+    // Printed as "%s\n" prints it: up to its first zero byte.
+    const void* zero = std::memchr(line, '\0', static_cast<size_t>(end));
+    const size_t shown = zero ? static_cast<size_t>(static_cast<const char*>(zero) - line) : end;
+    line[shown] = '\n';
+    fwrite_unlocked(line, 1, shown + 1, stdout);
   }
   std::fprintf(stderr, "COMPLETED THE LISTING\n");
   return 0;

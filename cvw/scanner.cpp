@@ -1,5 +1,6 @@
 #include "cvw/scanner.h"
 
+#include <array>
 #include <cstring>
 
 #include "cvw/modules.h"
@@ -21,8 +22,28 @@ const KeywordEntry kKeywordTable[kKeywordCount] = {
 };
 
 int FindKeyword(std::string_view word, int limit) {
-  for (int k = 0; k < limit && k < kKeywordCount; ++k) {
-    if (word == kKeywordTable[k].name) return k;
+  // Every keyword is 2 to 8 lower-case letters long; most words are told
+  // apart by their first letter and length alone.
+  if (word.size() < 2 || word.size() > 8) return -1;
+  static const auto kCandidates = [] {
+    std::array<std::array<int8_t, 8>, 26> table{};
+    for (auto& row : table) row.fill(-1);
+    for (int k = 0; k < kKeywordCount; ++k) {
+      auto& row = table[static_cast<size_t>(kKeywordTable[k].name[0] - 'a')];
+      size_t slot = 0;
+      while (row[slot] >= 0) ++slot;
+      row[slot] = static_cast<int8_t>(k);
+    }
+    return table;
+  }();
+  const unsigned char first = static_cast<unsigned char>(word[0]);
+  if (first < 'a' || first > 'z') return -1;
+  for (int8_t k : kCandidates[first - 'a']) {
+    if (k < 0 || k >= limit) break;
+    const char* name = kKeywordTable[k].name;
+    if (std::strlen(name) == word.size() && std::memcmp(name, word.data(), word.size()) == 0) {
+      return k;
+    }
   }
   return -1;
 }
@@ -32,7 +53,23 @@ namespace {
 // The punctuation set less the blank: a blank ends a word like any control
 // character but does not clear the last keyword, which keeps "else if" on
 // one level.
-bool IsPunct(unsigned char c) { return c != 0 && std::strchr("!\"%&'()*+,-/:;<=>?[]^~{|}", c); }
+constexpr std::array<bool, 256> kPunct = [] {
+  std::array<bool, 256> table{};
+  for (const char* p = "!\"%&'()*+,-/:;<=>?[]^~{|}"; *p != '\0'; ++p) table[static_cast<unsigned char>(*p)] = true;
+  return table;
+}();
+
+// Byte classes of the word loop.
+constexpr uint8_t kOtherByte = 0;  // blanks, control characters, 0x7F
+constexpr uint8_t kWordChar = 1;
+constexpr uint8_t kPunctChar = 2;
+constexpr uint8_t kHighByte = 3;  // 0x80 and above
+constexpr std::array<uint8_t, 256> kClass = [] {
+  std::array<uint8_t, 256> table{};
+  for (int c = 0x21; c <= 0x7E; ++c) table[c] = kPunct[c] ? kPunctChar : kWordChar;
+  for (int c = 0x80; c <= 0xFF; ++c) table[c] = kHighByte;
+  return table;
+}();
 
 bool IsDoubleByteLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || c >= 0xE0; }
 
@@ -120,14 +157,24 @@ void ScanLine(LineStore* store, size_t index, ScanState* st, Settings* settings,
     bool complete = false;
     bool line_ended = false;
     while (i < n && !complete) {
-      const unsigned char c = static_cast<unsigned char>(text[i]);
-      const bool in_const = st->in_string || st->in_char;
       if (st->in_comment) {
-        if (c == '/' && prev == '*') st->in_comment = false;
-        prev = c;
-        ++i;
+        // Inside a comment only "*/" matters.
+        const void* slash = std::memchr(text.data() + i, '/', n - i);
+        if (slash == nullptr) {
+          prev = static_cast<unsigned char>(text[n - 1]);
+          i = n;
+          break;
+        }
+        const size_t k = static_cast<size_t>(static_cast<const char*>(slash) - text.data());
+        const unsigned char before = k == i ? prev : static_cast<unsigned char>(text[k - 1]);
+        if (before == '*') st->in_comment = false;
+        prev = '/';
+        i = k + 1;
         continue;
       }
+      const unsigned char c = static_cast<unsigned char>(text[i]);
+      const bool in_const = st->in_string || st->in_char;
+      const uint8_t cls = kClass[c];
       if (pending) {
         // The second byte of a double-byte character is never a backslash,
         // brace or quote.
@@ -135,11 +182,30 @@ void ScanLine(LineStore* store, size_t index, ScanState* st, Settings* settings,
         if (!in_const) word[len++] = static_cast<char>(c);
         prev = 0;
         ++i;
-      } else if (japanese && IsDoubleByteLead(c)) {
+      } else if (cls == kWordChar && !in_const) {
+        // A run of word characters; a word that reaches the buffer's size is
+        // dropped whole and collecting starts again.
+        size_t run = i + 1;
+        while (run < n && kClass[static_cast<unsigned char>(text[run])] == kWordChar) ++run;
+        for (; i < run; ++i) {
+          word[len++] = text[i];
+          if (len == kWordMax) len = 0;
+        }
+        prev = static_cast<unsigned char>(text[run - 1]);
+        continue;
+      } else if (cls == kWordChar) {
+        prev = (prev == '\\' && c == '\\') ? 0 : c;
+        ++i;
+      } else if (cls == kHighByte && japanese && IsDoubleByteLead(c)) {
         pending = true;
         if (!in_const) word[len++] = static_cast<char>(c);
         prev = c;
         ++i;
+      } else if (cls != kPunctChar) {
+        prev = c;
+        ++i;
+        if (len > 0) complete = true;
+        continue;
       } else if (c == '*' && prev == '/' && !in_const) {
         // The opening "*" cannot also close the comment ("/*/").
         st->in_comment = true;
@@ -151,7 +217,7 @@ void ScanLine(LineStore* store, size_t index, ScanState* st, Settings* settings,
         line_ended = true;
         i = n;
         break;
-      } else if (IsPunct(c)) {
+      } else {
         if (len > 0 && !in_const) {
           complete = true;  // the character is read again for the next word
           break;
@@ -210,15 +276,6 @@ void ScanLine(LineStore* store, size_t index, ScanState* st, Settings* settings,
         const bool now_const = st->in_string || st->in_char;
         prev = (now_const && prev == '\\' && c == '\\') ? 0 : c;
         ++i;
-        continue;
-      } else if (c >= 0x21 && c <= 0x7E) {
-        if (!in_const) word[len++] = static_cast<char>(c);
-        prev = (in_const && prev == '\\' && c == '\\') ? 0 : c;
-        ++i;
-      } else {
-        prev = c;
-        ++i;
-        if (len > 0) complete = true;
         continue;
       }
       if (len == kWordMax) len = 0;  // too long: dropped whole

@@ -38,8 +38,11 @@ void SourceBuilder::Feed(const char* data, size_t size) {
     if (!line_open_) StartRecord();
     // A line feed or a Ctrl-Z is stored with its line and ends it; reading
     // goes on after it.
-    size_t end = i;
-    while (end < size && data[end] != '\n' && data[end] != 0x1A) ++end;
+    const void* lf = std::memchr(data + i, '\n', size - i);
+    size_t end = lf ? static_cast<size_t>(static_cast<const char*>(lf) - data) : size;
+    if (const void* eof = std::memchr(data + i, 0x1A, end - i)) {
+      end = static_cast<size_t>(static_cast<const char*>(eof) - data);
+    }
     if (end < size) {
       store_->text.append(data + i, end + 1 - i);
       EndRecord();
@@ -49,6 +52,11 @@ void SourceBuilder::Feed(const char* data, size_t size) {
       i = size;
     }
   }
+}
+
+void SourceBuilder::Reserve(uint64_t bytes) {
+  store_->text.reserve(bytes + 1);
+  store_->records.reserve(bytes / 24 + 16);
 }
 
 void SourceBuilder::Finish() {
@@ -83,6 +91,8 @@ int LoadSource(std::string_view name, Settings* settings, LineStore* store,
     if (buffer == nullptr) throw std::bad_alloc();
     SourceBuilder builder(settings, store, modules);
     if (modules != nullptr) modules->AddFileEntry(settings->base_name, 0);
+    FileStatus status;
+    if (DosQFileInfo(handle, 1, &status) == 0) builder.Reserve(status.size);
     for (;;) {
       uint32_t count = 0;
       rc = DosRead(handle, buffer, kReadChunk, &count);

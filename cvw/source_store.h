@@ -68,6 +68,8 @@ class SourceBuilder {
 
   // Adds bytes of the file; a line feed or Ctrl-Z ends a line.
   void Feed(const char* data, size_t size);
+  // Makes room for a file of `bytes` bytes.
+  void Reserve(uint64_t bytes);
   // End of file: the line being built becomes the last record. A file that
   // ended with a line end gets one more, empty record; an empty file none.
   void Finish();
