@@ -2,6 +2,9 @@
 zel_test(NAME cmp_test
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/command_line_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/compare_list_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/line_store_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/matcher_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/test_support.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/typed_ranges_test.cpp
   LINK cmp_lib zel_mode_protected)

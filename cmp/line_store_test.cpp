@@ -1,0 +1,95 @@
+#include "cmp/line_store.h"
+
+#include <gtest/gtest.h>
+
+#include "cmp/test_support.h"
+
+namespace zelcmp {
+namespace {
+
+using testing::TempDir;
+
+struct Loaded {
+  CompareData data;
+  uint16_t code = 0;
+  std::string err;
+  std::vector<std::string> texts;  // the chain of range 0, with line ends
+  std::vector<uint32_t> numbers;
+
+  Loaded(const std::string& path, uint32_t start = 1, uint32_t end = kWholeFile) {
+    data.ranges.oldStart[0] = start;
+    data.ranges.oldEnd[0] = end;
+    Io io;
+    io.err = std::tmpfile();
+    code = LoadFile(path.c_str(), 0, &data, io, false);
+    err = testing::ReadAll(io.err);
+    std::fclose(io.err);
+    const LineStore& store = data.stores[0];
+    for (uint32_t r = data.ListHeads[0][0]; r != kNone; r = store[r].next) {
+      texts.emplace_back(reinterpret_cast<const char*>(store.Text(store[r])), store[r].length - 1);
+      numbers.push_back(store[r].lineNo);
+    }
+  }
+};
+
+struct LoadCase {
+  const char* name;
+  std::string bytes;
+  std::vector<std::string> lines;
+};
+
+TEST(LineStore, SplitsAtLineFeedsAndEndOfFileMarks) {
+  const LoadCase kCases[] = {
+      {"line feed at the end gives a final empty record", "a\nb\nc\n", {"a\n", "b\n", "c\n", ""}},
+      {"no line end at the end", "a\nb\nc", {"a\n", "b\n", "c"}},
+      {"empty file", "", {""}},
+      {"carriage returns stay", "a\r\nb\r\n", {"a\r\n", "b\r\n", ""}},
+      {"0x1A ends the file inside line 5", "1\n2\n3\n4\nab\x1A" "cd\n6\n",
+       {"1\n", "2\n", "3\n", "4\n", "ab\x1A"}},
+      {"0x1A right after a line end", "1\n\x1A" "2\n", {"1\n", "\x1A"}},
+      {"exactly two read chunks", std::string(4095, 'x') + "\n" + std::string(4095, 'y') + "\n",
+       {std::string(4095, 'x') + "\n", std::string(4095, 'y') + "\n", ""}},
+      {"a line longer than a segment", std::string(20000, 'z') + "\nq", {std::string(20000, 'z') + "\n", "q"}},
+      {"NUL bytes are text", std::string("a\0b\n", 4), {std::string("a\0b\n", 4), ""}},
+  };
+  TempDir dir;
+  for (const auto& c : kCases) {
+    Loaded loaded(dir.Write("f", c.bytes));
+    EXPECT_EQ(loaded.code, 0) << c.name;
+    EXPECT_EQ(loaded.texts, c.lines) << c.name;
+    EXPECT_EQ(loaded.err, "ENDED DATA STACK 1\n") << c.name;
+    for (size_t i = 0; i < loaded.numbers.size(); ++i) EXPECT_EQ(loaded.numbers[i], i + 1) << c.name;
+  }
+}
+
+TEST(LineStore, LoadsOnlyTheRangesLines) {
+  TempDir dir;
+  std::string path = dir.Write("f", testing::NumberLines(10));
+  Loaded middle(path, 3, 5);
+  EXPECT_EQ(middle.texts, (std::vector<std::string>{"3\n", "4\n", "5\n"}));
+  EXPECT_EQ(middle.numbers, (std::vector<uint32_t>{3, 4, 5}));
+  Loaded tail(path, 9, 20);
+  EXPECT_EQ(tail.texts, (std::vector<std::string>{"9\n", "10\n", ""}));
+  EXPECT_EQ(tail.numbers, (std::vector<uint32_t>{9, 10, 11}));
+}
+
+TEST(LineStore, NumbersPastSixteenBits) {
+  TempDir dir;
+  Loaded loaded(dir.Write("f", std::string(70000, '\n')));
+  ASSERT_EQ(loaded.numbers.size(), 70001u);
+  EXPECT_EQ(loaded.numbers.back(), 70001u);
+}
+
+TEST(LineStore, OpenErrorsNameTheFile) {
+  TempDir dir;
+  Loaded missing((dir.path() / "none").string());
+  EXPECT_NE(missing.code, 0);
+  EXPECT_EQ(missing.err, "ZELCMP002 : FILE 1 OPEN ERROR!!!\n");
+  EXPECT_TRUE(missing.texts.empty());
+  Loaded folder(dir.path().string());
+  EXPECT_EQ(folder.code, 5);
+  EXPECT_EQ(folder.err, "ZELCMP002 : FILE 1 OPEN ERROR!!!\n");
+}
+
+}  // namespace
+}  // namespace zelcmp
