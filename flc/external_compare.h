@@ -1,0 +1,22 @@
+// Comparing a pair's contents with ZELCMP or ZELCVW, the child's report
+// going into a numbered work file in the current directory.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "flc/settings.h"
+
+// The work file of run number `number`: "ZELFLC_D.001" and onwards.
+std::string FlcWorkFileName(uint16_t number);
+
+// The program file and the command tail of the external run for the pair,
+// e.g. "ZELCMP.EXE" and "-GJ -T8 C:\SRC\A.C D:\DST\A.C".
+void FlcBuildCommand(const FlcRun& run, const std::string& name1, const std::string& name2,
+                     std::string* program, std::string* tail);
+
+// Runs the external compare of the pair with standard output switched to
+// the work file numbered `run->work_file_number`. Returns 0, or the code of
+// the step that failed (then its message is on standard error); a program
+// that cannot be started leaves no work file.
+uint16_t FlcRunExternalCompare(FlcRun* run, const std::string& name1, const std::string& name2);

@@ -1,0 +1,135 @@
+#include "flc/file_info.h"
+
+#include "flc/data_compare.h"
+#include "flc/external_compare.h"
+#include "flc/texts.h"
+#include "platform/result_codes.h"
+#include "platform/text.h"
+
+namespace {
+
+constexpr size_t kNamePiece = 64;
+constexpr const char* kNameIndent = "             ";  // 13 blanks, the prefix width
+constexpr uint16_t kFilesAnyKind = 0x0027;
+
+enum class Found { kYes, kNo, kError };
+
+Found LookUp(const FlcRun& run, const std::string& name, FindEntry* entry, uint16_t* code) {
+  uint16_t handle = run.find_handle;
+  uint16_t n = 0;
+  *code = DosFindFirst(name, &handle, kFilesAnyKind, std::span<FindEntry>(entry, 1), &n);
+  DosFindClose(handle);
+  if (*code == rc::kOk && n == 1) return Found::kYes;
+  if (*code == rc::kOk || *code == rc::kFileNotFound || *code == rc::kPathNotFound ||
+      *code == rc::kNoMoreFiles) {
+    return Found::kNo;
+  }
+  return Found::kError;
+}
+
+void PrintSeparator(const FlcRun& run) {
+  std::fprintf(run.out,
+               "-------------------------------------------------------------------------------\n");
+}
+
+void PrintNotFound(const FlcRun& run) {
+  std::fprintf(run.out, " *** %s\n", FlcTextOf(FlcText::kFileNotFound, run.settings.language));
+}
+
+void PrintDifferences(const FlcRun& run, const FileStatus& a, const FileStatus& b) {
+  uint8_t lang = run.settings.language;
+  bool printed = false;
+  auto item = [&](FlcText text) {
+    if (!printed) {
+      std::fprintf(run.out, " *** %s%s", FlcTextOf(FlcText::kInfoDiffers, lang),
+                   FlcTextOf(text, lang));
+      printed = true;
+    } else {
+      std::fprintf(run.out, ",%s", FlcTextOf(text, lang));
+    }
+  };
+  if (a.size != b.size) item(FlcText::kSize);
+  if (a.attr != b.attr) item(FlcText::kAttribute);
+  if (a.write_date != b.write_date || a.write_time != b.write_time) item(FlcText::kDateTime);
+  if (printed) std::fprintf(run.out, "\n");
+}
+
+}  // namespace
+
+void FlcPrintNameLine(const FlcRun& run, const std::string& name, int number) {
+  char prefix[64];
+  std::snprintf(prefix, sizeof prefix, "%s%d: ",
+                FlcTextOf(FlcText::kFileName, run.settings.language), number);
+  size_t at = 0;
+  do {
+    std::string piece = name.substr(at, kNamePiece);
+    std::fprintf(run.out, "%s%s\n", at == 0 ? prefix : kNameIndent, piece.c_str());
+    at += kNamePiece;
+  } while (at < name.size());
+}
+
+void FlcPrintInfoLine(const FlcRun& run, const FileStatus& info) {
+  uint8_t lang = run.settings.language;
+  char attr[5];
+  AttrText(info.attr, attr);
+  char stamp[20];
+  FatDateTimeText(info.write_date, info.write_time, Seconds::kShow, stamp);
+  std::fprintf(run.out, "             %s(%9ld),%s(%s),%s(%s)\n", FlcTextOf(FlcText::kSize, lang),
+               static_cast<long>(info.size), FlcTextOf(FlcText::kAttribute, lang), attr,
+               FlcTextOf(FlcText::kDateTime, lang), stamp);
+}
+
+void FlcCompareFileInfo(FlcRun* run, const std::string& name1, const std::string& name2,
+                        int pass) {
+  FindEntry file1;
+  FindEntry file2;
+  uint16_t code = 0;
+  Found found1 = LookUp(*run, name1, &file1, &code);
+  if (found1 == Found::kError) {
+    std::fprintf(run->err, "ZELFLC031 : FILE SEARCH ERROR !! rc=%d\n", code);
+    return;
+  }
+  Found found2 = LookUp(*run, name2, &file2, &code);
+  if (found2 == Found::kError) {
+    std::fprintf(run->err, "ZELFLC032 : FILE SEARCH ERROR !! rc=%d\n", code);
+    return;
+  }
+
+  if (pass == kFlcPassTree2) {
+    // Tree 2's pass only adds the files that tree 1 lacks.
+    if (found1 == Found::kNo && found2 == Found::kYes) {
+      PrintSeparator(*run);
+      FlcPrintNameLine(*run, name1, 1);
+      PrintNotFound(*run);
+      FlcPrintNameLine(*run, name2, 2);
+      FlcPrintInfoLine(*run, file2);
+      std::fprintf(run->out, "\n\n");
+    }
+    return;
+  }
+
+  PrintSeparator(*run);
+  FlcPrintNameLine(*run, name1, 1);
+  if (found1 == Found::kNo) {
+    std::fprintf(run->err, "ZELFLC033 : INTERNAL ERROR OF THIS PROGRAM !!\n");
+    PrintNotFound(*run);
+  } else {
+    FlcPrintInfoLine(*run, file1);
+  }
+  FlcPrintNameLine(*run, name2, 2);
+  if (found2 == Found::kNo) {
+    PrintNotFound(*run);
+  } else {
+    FlcPrintInfoLine(*run, file2);
+  }
+  if (found1 == Found::kYes && found2 == Found::kYes) {
+    PrintDifferences(*run, file1, file2);
+    if (run->settings.external_mode == kFlcCompareBytes) {
+      FlcCompareData(run, name1, name2);
+    } else {
+      ++run->work_file_number;
+      FlcRunExternalCompare(run, name1, name2);
+    }
+  }
+  std::fprintf(run->out, "\n\n");
+}

@@ -1,0 +1,138 @@
+#include "flc/pairing.h"
+
+#include <new>
+#include <vector>
+
+#include "dirscan/scan_entries.h"
+#include "flc/command_line.h"
+#include "flc/file_info.h"
+
+namespace {
+
+// The resolution area and the listing buffer take the largest size a scan
+// call can be given, so that a path of any length the system allows fits in
+// them whole (and a big tree is re-walked for few batches).
+constexpr uint16_t kResolveAreaSize = 0xFFFF;
+constexpr uint16_t kScanBufferSize = 0xFFFF;
+
+constexpr const char* kAllFiles = "*.*";
+
+std::vector<char> Writable(const std::string& text) {
+  std::vector<char> copy(text.begin(), text.end());
+  copy.push_back('\0');
+  return copy;
+}
+
+// The directory followed by one backslash.
+std::string WithSeparator(const std::string& directory) {
+  if (!directory.empty() && directory.back() == '\\') return directory;
+  return directory + "\\";
+}
+
+// The position of the backslash behind the directory.
+size_t BasePosition(const std::string& directory) {
+  if (!directory.empty() && directory.back() == '\\') return directory.size() - 1;
+  return directory.size();
+}
+
+}  // namespace
+
+bool FlcResolvePath(const FlcRun& run, const std::string& path, ResolvedPath* resolved) {
+  std::vector<unsigned char> area(kResolveAreaSize);
+  std::vector<char> text = Writable(path);
+  uint16_t count = 0;
+  if (run.scan(&count, text.data(), ZeldirMode('B', 'S'), area.data(), kResolveAreaSize) == 0) {
+    return false;
+  }
+  ScanEntryReader reader(area.data(), area.size());
+  ScanEntry directory;
+  ScanEntry name;
+  if (!reader.Next(&directory) || directory.kind != kEntryPath || !reader.Next(&name) ||
+      name.kind == kEntryPath) {
+    return false;
+  }
+  resolved->directory = std::string(directory.name);
+  resolved->name = std::string(name.name);
+  resolved->pattern = name.kind == kEntryPattern;
+  return true;
+}
+
+PairPlan FlcChoosePairing(const ResolvedPath& path1, const ResolvedPath& path2, bool subdirs) {
+  PairPlan plan;
+  if (!path1.pattern && !path2.pattern) {
+    plan.kind = kPairFiles;
+    return plan;
+  }
+  if (path1.pattern && path2.pattern) {
+    plan.kind = kPairPatterns;
+    plan.name = path1.name == kAllFiles ? path2.name : path1.name;
+  } else {
+    plan.kind = kPairFileAndDirectory;
+    plan.name = path1.pattern ? path2.name : path1.name;
+  }
+  if (subdirs) plan.kind += 2;
+  return plan;
+}
+
+void FlcWalkPairs(FlcRun* run, const PairPlan& plan, const ResolvedPath& path1,
+                  const ResolvedPath& path2) {
+  std::vector<unsigned char> scan;
+  try {
+    scan.resize(kScanBufferSize);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(run->err, "ZELCMP021 : MEMORY ALLOCATE ERROR\n");
+    return;
+  }
+
+  const ResolvedPath* paths[2] = {&path1, &path2};
+  std::string pair[2];
+  size_t base[2];
+  for (int k = 0; k < 2; ++k) {
+    const std::string& name = plan.kind == kPairFiles ? paths[k]->name : plan.name;
+    pair[k] = WithSeparator(paths[k]->directory) + name;
+    base[k] = BasePosition(paths[k]->directory);
+  }
+  if (plan.kind == kPairFiles || plan.kind == kPairFileAndDirectory) {
+    FlcCompareFileInfo(run, pair[0], pair[1], kFlcPassTree1);
+    return;
+  }
+
+  // Pass 1 pairs every file under tree 1 with the file of the same relative
+  // path under tree 2; pass 0 walks tree 2 for the files tree 1 lacks.
+  const std::string prefix[2] = {pair[0].substr(0, base[0]), pair[1].substr(0, base[1])};
+  uint16_t mode = ZeldirMode(plan.kind == kPairPatterns ? ' ' : 'A', 'S');
+  for (int k = 0; k < 2; ++k) {
+    int pass = k == 0 ? kFlcPassTree1 : kFlcPassTree2;
+    // The scan upper-cases its path in place, so it gets a copy of its own;
+    // each call of the scan gets the same text.
+    std::vector<char> text = Writable(pair[k]);
+    std::string relative = "\\";
+    uint16_t count = 0;
+    while (uint16_t files = run->scan(&count, text.data(), mode, scan.data(), kScanBufferSize)) {
+      ScanEntryReader reader(scan.data(), scan.size());
+      ScanEntry entry;
+      for (uint16_t seen = 0; seen < files && reader.Next(&entry);) {
+        if (entry.kind == kEntryPath) {
+          relative = entry.name.size() > base[k] ? std::string(entry.name.substr(base[k])) : "";
+          relative += '\\';
+        } else if (entry.kind == kEntryFile) {
+          ++seen;
+          std::string name(entry.name);
+          FlcCompareFileInfo(run, prefix[0] + relative + name, prefix[1] + relative + name, pass);
+        }
+      }
+    }
+  }
+}
+
+void FlcResolveAndPair(FlcRun* run) {
+  ResolvedPath path1;
+  ResolvedPath path2;
+  if (!FlcResolvePath(*run, run->settings.path1, &path1) ||
+      !FlcResolvePath(*run, run->settings.path2, &path2)) {
+    PrintFlcUsage(run->err);
+    return;
+  }
+  PairPlan plan = FlcChoosePairing(path1, path2, run->settings.subdirs);
+  FlcWalkPairs(run, plan, path1, path2);
+}

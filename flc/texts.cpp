@@ -1,0 +1,47 @@
+#include "flc/texts.h"
+
+#include <iterator>
+
+namespace {
+
+// Each pair holds the Japanese text first; the language value picks one.
+constexpr const char* kTexts[][2] = {
+    // ファイル名
+    {"\x83\x74\x83\x40\x83\x43\x83\x8B\x96\xBC", "FILE NAME "},
+    // サイズ
+    {"\x83\x54\x83\x43\x83\x59", "SIZE"},
+    // 属性
+    {"\x91\xAE\x90\xAB", "ATTRIBUTE"},
+    // 更新日時
+    {"\x8D\x58\x90\x56\x93\xFA\x8E\x9E", "DATE/TIME"},
+    // ファイルが見つかりません｡
+    {"\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xAA\x8C\xA9\x82\xC2\x82\xA9\x82\xE8\x82\xDC\x82\xB9"
+     "\x82\xF1\xA1",
+     "FILE NOT FOUND!!"},
+    // 次のファイル情報が異なります｡ :
+    {"\x8E\x9F\x82\xCC\x83\x74\x83\x40\x83\x43\x83\x8B\x8F\xEE\x95\xF1\x82\xAA\x88\xD9\x82\xC8"
+     "\x82\xE8\x82\xDC\x82\xB7\xA1 : ",
+     "THESE FILES ARE DIFFERENT IN NEXT INFORMATIONS.:"},
+    // 不一致データ (and two blanks: 14 bytes like the English text)
+    {"\x95\x73\x88\xEA\x92\x76\x83\x66\x81\x5B\x83\x5E  ", "DIFFERENT DATA"},
+    // ファイルの内容は一致しています｡
+    {"\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xCC\x93\xE0\x97\x65\x82\xCD\x88\xEA\x92\x76\x82\xB5"
+     "\x82\xC4\x82\xA2\x82\xDC\x82\xB7\xA1",
+     "THESE ARE FILES OF THE SAME DATA."},
+    // 以降のコンペアを省略します｡
+    {"\x88\xC8\x8D\x7E\x82\xCC\x83\x52\x83\x93\x83\x79\x83\x41\x82\xF0\x8F\xC8\x97\xAA\x82\xB5"
+     "\x82\xDC\x82\xB7\xA1",
+     "OMITED TO COMPARE THE AFTER DATA."},
+    //  *** コンペアの結果は %s に書き込まれます。
+    {" *** \x83\x52\x83\x93\x83\x79\x83\x41\x82\xCC\x8C\x8B\x89\xCA\x82\xCD %s \x82\xC9\x8F\x91"
+     "\x82\xAB\x8D\x9E\x82\xDC\x82\xEA\x82\xDC\x82\xB7\x81\x42\n",
+     " *** THE COMPARE LIST WILL BE WRITTEN TO %s.\n"},
+};
+
+static_assert(std::size(kTexts) == static_cast<size_t>(FlcText::kWorkFileLine) + 1);
+
+}  // namespace
+
+const char* FlcTextOf(FlcText id, uint8_t language) {
+  return kTexts[static_cast<size_t>(id)][language == 0 ? 0 : 1];
+}

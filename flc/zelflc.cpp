@@ -1,0 +1,37 @@
+#include "flc/zelflc.h"
+
+#include <new>
+
+#include "flc/command_line.h"
+#include "flc/file_info.h"
+#include "flc/pairing.h"
+#include "flc/scan_binding.h"
+#include "platform/find.h"
+#include "platform/system.h"
+
+int RunZelFlc(std::span<const std::string> args, std::FILE* out, std::FILE* err) {
+  FlcRun run;
+  run.out = out;
+  run.err = err;
+  if (!ParseFlcCommandLine(args, &run.settings)) {
+    PrintFlcUsage(err);
+    return 0;
+  }
+  run.find_handle = DosGetMachineMode() == 1 ? kNewSearchHandle : kSystemSearchHandle;
+
+  ScanBinding binding;
+  try {
+    if (BindScan(&binding) != 0) {
+      // Without the scan the two paths are compared as they stand.
+      std::fprintf(err, "ZELFLC002 : ZELDIR.DLL LOAD ERROR\n");
+      FlcCompareFileInfo(&run, run.settings.path1, run.settings.path2, 1);
+      return 0;
+    }
+    run.scan = binding.proc;
+    FlcResolveAndPair(&run);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(err, "ZELCMP021 : MEMORY ALLOCATE ERROR\n");
+  }
+  ReleaseScan(&binding);
+  return 0;
+}
