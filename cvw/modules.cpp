@@ -133,7 +133,8 @@ bool SourceSearch::NextSourceFile(std::string_view argument, std::string* name) 
       return false;
     }
     searching_ = true;
-    if (entry.attr & kAttrDirectory) {
+    const bool wildcard = argument.find_first_of("*?") != std::string_view::npos;
+    if ((entry.attr & kAttrDirectory) && !wildcard) {
       std::string path(argument);
       path += "\\*.c";
       prefix_ = std::string(argument) + "\\";
@@ -153,6 +154,15 @@ bool SourceSearch::NextSourceFile(std::string_view argument, std::string* name) 
       std::string_view copied = argument.substr(0, argument.find_first_of("*?"));
       size_t sep = copied.find_last_of("\\/");
       prefix_ = sep == std::string_view::npos ? std::string() : std::string(copied.substr(0, sep + 1));
+      // Directories that match a wildcard are no source files.
+      while (entry.attr & kAttrDirectory) {
+        count = 1;
+        if (DosFindNext(handle_, std::span<FindEntry>(&entry, 1), &count) != 0 || count == 0) {
+          DosFindClose(handle_);
+          searching_ = false;
+          return false;
+        }
+      }
       if (EndsWithLnk(entry.name)) {
         // The response file found (a wildcard may have named it).
         DosFindClose(handle_);
@@ -171,6 +181,10 @@ bool SourceSearch::NextSourceFile(std::string_view argument, std::string* name) 
     FindEntry entry;
     uint16_t count = 1;
     uint16_t rc = DosFindNext(handle_, std::span<FindEntry>(&entry, 1), &count);
+    while (rc == 0 && count > 0 && (entry.attr & kAttrDirectory)) {
+      count = 1;
+      rc = DosFindNext(handle_, std::span<FindEntry>(&entry, 1), &count);
+    }
     if (rc != 0 || count == 0) {
       DosFindClose(handle_);
       searching_ = false;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cvw/listing.h"
+#include "cvw/module_map.h"
 #include "cvw/modules.h"
 #include "cvw/options.h"
 #include "cvw/source_store.h"
@@ -17,6 +18,30 @@ int RunListing(Settings* s) {
   int result = LoadSource(s->file_name, s, &store, nullptr);
   if (result == 0) ListSource(store, *s);
   store.Release();
+  return result;
+}
+
+// Modes S and M: every source file found is loaded and its references
+// collected; the report is drawn once all are in the module table.
+int RunModules(Settings* s) {
+  SourceSearch search(s->machine_mode);
+  ModuleTable modules;
+  LineStore store;
+  int result = 0;
+  int loaded = 0;
+  std::string name;
+  while (result == 0) {
+    if (!search.NextSourceFile(s->file_name, &name)) break;
+    s->base_name = BaseNameOf(name);
+    ++loaded;
+    result = LoadSource(name, s, &store, &modules);
+    if (result == 0) modules.CollectModules(store);
+    store.Release();
+  }
+  if (result == 0 && loaded > 0) {
+    result = s->run_mode == 'S' ? PrintModuleMap(&modules, *s) : PrintModuleList(&modules, *s);
+  }
+  modules.Release();
   return result;
 }
 
@@ -41,6 +66,7 @@ int RunViewer(const std::vector<std::string>& args) {
       return RunListing(&s);
     case 'S':
     case 'M':
+      return RunModules(&s);
     case 'P':
     case 'C':
       return NotBuilt(s.run_mode);

@@ -1,0 +1,6 @@
+int main(void)
+{
+	helper(1);
+	puts("x");
+	return 0;
+}

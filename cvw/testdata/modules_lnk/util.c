@@ -1,0 +1,5 @@
+/* utilities */
+int helper(int n)   /* doubles n */
+{
+	return n * 2;
+}
