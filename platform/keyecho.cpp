@@ -2,6 +2,10 @@
 // colours and the code page 437 control glyphs, then shows every key it gets
 // as "NNN ch=XX scan=YY NAME" in a scrolling log, until Q or the end of input.
 // b rings the bell, i switches the insert (block) cursor, h hides the cursor.
+// With --line it opens no screen and prints "ch=XX scan=YY" lines instead, as
+// a line-mode program (a pager) reads keys.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -21,10 +25,12 @@ void Write(uint16_t row, uint16_t column, const char* text, uint8_t attr) {
 void DrawPattern() {
   uint8_t blank[2] = {' ', 0x07};
   VioScrollUp(0, 0, 0xFFFF, 0xFFFF, 0xFFFF, blank);
-  uint8_t title = 0x1F;
+  uint8_t title_attr = 0x1F;
   char line[81];
-  std::snprintf(line, sizeof line, "%-80s", " ZEL KEY ECHO  (Q ends)");
-  VioWrtCharStrAtt(line, 80, 0, 0, &title);
+  char title[40];
+  std::snprintf(title, sizeof title, " ZEL KEY ECHO  (Q ends)  pid %d", static_cast<int>(getpid()));
+  std::snprintf(line, sizeof line, "%-80s", title);
+  VioWrtCharStrAtt(line, 80, 0, 0, &title_attr);
   // A single-line and a double-line box, code page 437 bytes.
   Write(2, 0, "\xDA\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xBF", 0x0E);
   Write(3, 0, "\xB3 AB \xB3 CD \xB3", 0x0E);
@@ -88,7 +94,18 @@ void Log(int count, const KeyInfo& key) {
 
 }  // namespace
 
-int main() {
+int LineMode() {
+  std::printf("line mode\n");
+  KeyInfo key;
+  while (KbdCharIn(&key) == 0 && key.ch != 'Q') {
+    std::printf("ch=%02X scan=%02X %s\n", key.ch, key.scan, NameOf(key));
+  }
+  std::printf("line mode ends\n");
+  return 0;
+}
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--line") == 0) return LineMode();
   if (ScreenOpen() != 0) return 1;
   DrawPattern();
   VioCursorInfo normal;

@@ -110,11 +110,13 @@ class TerminalDevice : public ScreenDevice {
     bool changed = look != look_;
     if (changed) {
       // Without a cursor-style string, "very visible" is the terminal's
-      // nearest thing to a block.
+      // nearest thing to a block; it is set over the normal cursor, since on
+      // some terminals it does not show a hidden one again.
       if (look == CursorLook::kHidden) {
         curs_set(0);
       } else {
-        curs_set(look == CursorLook::kBlock && cursor_style_.empty() ? 2 : 1);
+        curs_set(1);
+        if (look == CursorLook::kBlock && cursor_style_.empty()) curs_set(2);
       }
     }
     wnoutrefresh(stdscr);

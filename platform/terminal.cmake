@@ -29,6 +29,10 @@ if(BUILD_TESTING)
       ${CMAKE_CURRENT_LIST_DIR}/key_decoder_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/keyboard_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/screen_test.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/terminal_tmux_test.cpp
     LINK zel_platform zel_mode_protected)
   add_dependencies(terminal_test zel_keyecho)
+  # For running the binary by hand, outside CTest's environment.
+  target_compile_definitions(terminal_test PRIVATE
+    ZEL_DEFAULT_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ZEL_DEFAULT_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
 endif()
