@@ -9,6 +9,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build}
 runs=${2:-10}
+build=$(cd "$build" && pwd)
 zelcvw=$build/bin/ZELCVW
 if [[ ! -x $zelcvw ]]; then
   echo "no $zelcvw: build the ZELCVW target first" >&2
