@@ -1,5 +1,6 @@
 #include "cmp/line_store.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -13,6 +14,16 @@ constexpr uint16_t kDenyReadWrite = 0x10;
 // Reads go in pieces of this size into one page-aligned buffer that holds
 // the whole file; records point into it, so no line is copied.
 constexpr uint32_t kReadPiece = 1u << 20;
+// The largest file that the store holds.
+constexpr size_t kMaxFileBytes = 0xFFFFFFF0u;
+
+// Where the line at `pos` ends: its line feed, the end-of-file mark, or
+// `size` when the file ends first.
+size_t LineEnd(const unsigned char* bytes, size_t pos, size_t eof_mark, size_t size) {
+  const void* lf = std::memchr(bytes + pos, '\n', eof_mark - pos);
+  if (lf != nullptr) return static_cast<size_t>(static_cast<const unsigned char*>(lf) - bytes);
+  return eof_mark < size ? eof_mark : size;
+}
 
 void PrintMemoryError(const Io& io) { std::fprintf(io.err, "ZELCMP003 : MEMORY ALLOCATE ERROR\n"); }
 
@@ -100,14 +111,21 @@ uint16_t LoadFile(const char* name, int slot, CompareData* data, const Io& io, b
   DosClose(handle);
   if (bytes != nullptr) store.Adopt(bytes, size);
 
+  if (code != rc::kNotEnoughMemory && size >= kMaxFileBytes) {
+    // Record offsets are 32-bit.
+    PrintMemoryError(io);
+    code = rc::kNotEnoughMemory;
+  }
   if (code != rc::kNotEnoughMemory) {
     try {
       const RangeTable& ranges = data->ranges;
       std::vector<LineRecord>& recs = store.records;
       // One record per line end, the final record and the chain starts.
-      size_t line_ends = 0;
-      for (size_t i = 0; i < size; ++i) line_ends += (bytes[i] == '\n' || bytes[i] == 0x1A);
-      recs.reserve(line_ends + 2);
+      // Nothing after the first end-of-file mark is read.
+      const void* mark = std::memchr(bytes, 0x1A, size);
+      size_t eof_mark = mark ? static_cast<size_t>(static_cast<const unsigned char*>(mark) - bytes) : size;
+      size_t line_ends = static_cast<size_t>(std::count(bytes, bytes + eof_mark, '\n'));
+      recs.reserve(line_ends + 3);
 
       uint32_t k = 1;
       int j = 0;
@@ -118,7 +136,7 @@ uint16_t LoadFile(const char* name, int slot, CompareData* data, const Io& io, b
       auto start_record = [&]() -> uint32_t {
         LineRecord r;
         r.lineNo = k;
-        r.text = pos;
+        r.text = static_cast<uint32_t>(pos);
         recs.push_back(r);
         stored = 0;
         closed = false;
@@ -134,17 +152,15 @@ uint16_t LoadFile(const char* name, int slot, CompareData* data, const Io& io, b
       while (!finished) {
         // Skip the lines in front of the range.
         while (ranges.Start(slot, j) > k && !finished) {
-          if (pos == size) {
+          size_t end = LineEnd(bytes, pos, eof_mark, size);
+          if (end == size) {
+            pos = size;
             finished = true;
             break;
           }
-          unsigned char b = bytes[pos++];
-          if (b == '\n') {
-            ++k;
-          } else if (b == 0x1A) {
-            ++k;
-            finished = true;
-          }
+          pos = end + 1;
+          ++k;
+          if (end == eof_mark) finished = true;
         }
         // Store the lines of the range.
         while (!finished && ranges.Start(slot, j) <= k && k <= ranges.End(slot, j)) {
@@ -155,27 +171,31 @@ uint16_t LoadFile(const char* name, int slot, CompareData* data, const Io& io, b
             finished = true;
             break;
           }
-          unsigned char b = bytes[pos];
           if (stored == 0) {
             recs[cur].lineNo = k;
-            recs[cur].text = pos;
+            recs[cur].text = static_cast<uint32_t>(pos);
           }
-          ++pos;
-          ++stored;
-          if (b == '\n' || b == 0x1A) {
-            close_record(cur);
-            ++k;
-            if (b == 0x1A) {
-              finished = true;
-              break;
-            }
-            uint32_t fresh = start_record();
-            if (k <= ranges.End(slot, j)) {
-              recs[cur].next = fresh;
-              recs[fresh].prev = cur;
-            }
-            cur = fresh;
+          size_t end = LineEnd(bytes, pos, eof_mark, size);
+          if (end == size) {
+            // The last line has no line end.
+            stored += static_cast<uint32_t>(size - pos);
+            pos = size;
+            continue;
           }
+          stored += static_cast<uint32_t>(end + 1 - pos);
+          pos = end + 1;
+          close_record(cur);
+          ++k;
+          if (end == eof_mark) {
+            finished = true;
+            break;
+          }
+          uint32_t fresh = start_record();
+          if (k <= ranges.End(slot, j)) {
+            recs[cur].next = fresh;
+            recs[fresh].prev = cur;
+          }
+          cur = fresh;
         }
         if (!finished && k > ranges.Start(slot, j)) {
           ++j;

@@ -35,9 +35,9 @@ struct LineRecord {
   uint32_t length = 0;
   uint32_t partnerLineNo = 0;
   uint32_t runLength = 0;
+  // Offset of the text in the store's bytes (files of up to 4 GiB).
+  uint32_t text = 0;
   uint8_t state = 0;
-  // Offset of the text in the store's bytes.
-  uint64_t text = 0;
 };
 
 // The bytes of one file and its line records.

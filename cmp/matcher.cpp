@@ -1,6 +1,7 @@
 #include "cmp/matcher.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -12,56 +13,97 @@ namespace zelcmp {
 // block starts only the new lines whose text equals the old line's, in file
 // order. Windows of 2, 4, ... 64 lines are indexed as well (on first use):
 // once a block of length b is known, a better start must match the next b
-// lines too, and the window index of that size names the few that can.
+// lines too, and the window index of that size names the few that can. A
+// window level holds only the positions whose window of half the size is
+// common; for the others the smaller level's short list is already as good.
+// A bit per new line tells whether it may still start a block (run length
+// not above kRunLimit), so that lines inside long blocks are passed over
+// without touching their records.
 class LineIndex {
  public:
-  static constexpr int kLevels = 7;  // windows of 1, 2, 4, ... 64 lines
+  static constexpr int kLevels = 20;
+  // Window sizes of the levels; level 0 is the line's text alone.
+  static constexpr uint32_t kWidth[kLevels] = {1,  2,  3,  4,  5,  6,  7,  8,  10, 12,
+                                               14, 16, 20, 24, 28, 32, 40, 48, 56, 64};
+  // A list this short is walked as it is rather than narrowed further.
+  static constexpr size_t kShortList = 16;
 
   LineIndex(const LineStore& olds, const LineStore& news) : old_(olds), new_(news) {
     Intern();
     BuildClassBuckets();
+    alive_.assign((new_class_.size() + 63) / 64, ~uint64_t{0});
   }
 
   uint32_t OldClass(uint32_t i) const { return old_class_[i]; }
   uint32_t NewClass(uint32_t i) const { return new_class_[i]; }
+  bool Alive(uint32_t s) const { return (alive_[s >> 6] >> (s & 63)) & 1; }
+  // To be called whenever the run length of new line s has changed.
+  void Touch(uint32_t s) {
+    uint64_t bit = uint64_t{1} << (s & 63);
+    if (new_[s].runLength > kRunLimit) {
+      alive_[s >> 6] &= ~bit;
+    } else {
+      alive_[s >> 6] |= bit;
+    }
+  }
 
   // The level whose window is the longest not above `lines`.
   static int LevelFor(uint32_t lines) {
     int level = 0;
-    while (level + 1 < kLevels && (1u << (level + 1)) <= lines) ++level;
+    while (level + 1 < kLevels && kWidth[level + 1] <= lines) ++level;
     return level;
   }
 
-  // New-line positions from `from` on whose window of level `level` equals
-  // the old window at `r`, ascending; [*first, *last).
+  // New-line positions from `from` on, ascending, that include every new
+  // line whose window of level `level` equals the old window at `r`.
   void Bucket(int level, uint32_t r, uint32_t from, const uint32_t** first, const uint32_t** last) {
-    *first = *last = nullptr;
-    if (level == 0) {
-      uint32_t c = old_class_[r];
-      if (c == kNone) return;
-      const uint32_t* lo = class_pos_.data() + class_start_[c];
-      const uint32_t* hi = class_pos_.data() + class_start_[c + 1];
-      *first = std::lower_bound(lo, hi, from);
-      *last = hi;
-      return;
+    static const uint32_t kEmpty = 0;
+    const uint32_t* lo = &kEmpty;
+    const uint32_t* hi = &kEmpty;
+    uint32_t c = old_class_[r];
+    if (c != kNone) {
+      lo = class_pos_.data() + class_start_[c];
+      hi = class_pos_.data() + class_start_[c + 1];
+      // Narrow the list level by level while it is long.
+      for (int k = 1; k <= level && static_cast<size_t>(hi - lo) > kShortList; ++k) {
+        uint32_t w = kWidth[k];
+        if (static_cast<uint64_t>(r) + w > old_class_.size()) {
+          lo = hi = &kEmpty;
+          break;
+        }
+        Window& win = windows_[k];
+        if (!win.built) BuildWindows(k);
+        uint32_t g = win.Find(WindowHash(old_prefix_, r, w));
+        if (g == kNone) {
+          lo = hi = &kEmpty;
+          break;
+        }
+        lo = win.pos.data() + win.starts[g];
+        hi = win.pos.data() + win.starts[g + 1];
+      }
     }
-    uint32_t w = 1u << level;
-    if (static_cast<uint64_t>(r) + w > old_class_.size()) return;
-    Window& win = windows_[level];
-    if (!win.built) BuildWindows(level);
-    uint64_t key = WindowHash(old_prefix_, r, w);
-    auto range = std::equal_range(win.keys.begin(), win.keys.end(), key);
-    const uint32_t* lo = win.pos.data() + (range.first - win.keys.begin());
-    const uint32_t* hi = win.pos.data() + (range.second - win.keys.begin());
     *first = std::lower_bound(lo, hi, from);
     *last = hi;
   }
 
  private:
+  // The lists of one level: positions grouped by window hash, each group's
+  // positions ascending, found through an open-addressing table.
   struct Window {
     bool built = false;
-    std::vector<uint64_t> keys;  // sorted
-    std::vector<uint32_t> pos;   // ascending within equal keys
+    std::vector<uint32_t> slots;   // group number, or kNone
+    std::vector<uint32_t> keys;    // the window hash of each group
+    std::vector<uint32_t> starts;  // group g is pos[starts[g] .. starts[g + 1])
+    std::vector<uint32_t> pos;
+
+    uint32_t Find(uint32_t key) const {
+      if (slots.empty()) return kNone;
+      size_t mask = slots.size() - 1;
+      for (size_t at = key & mask;; at = (at + 1) & mask) {
+        uint32_t g = slots[at];
+        if (g == kNone || keys[g] == key) return g;
+      }
+    }
   };
 
   static uint64_t Mix(uint64_t x) {
@@ -72,7 +114,7 @@ class LineIndex {
     x ^= x >> 33;
     return x;
   }
-  static constexpr uint64_t kBase = 0x9E3779B97F4A7C15ULL;
+  static constexpr uint32_t kBase32 = 0x9E3779B1u;
 
   std::string_view TextOf(const LineStore& store, uint32_t i) const {
     const LineRecord& r = store[i];
@@ -84,93 +126,139 @@ class LineIndex {
   void Intern() {
     size_t n = new_.records.size();
     size_t slots = 16;
-    while (slots < 2 * n) slots *= 2;
-    std::vector<uint32_t> table(slots, kNone);  // representative record
-    std::vector<uint64_t> table_hash(slots, 0);
+    while (slots < n + n / 2) slots *= 2;
+    std::vector<uint32_t> table(slots, kNone);  // class of the slot
+    std::vector<uint64_t> class_hash;
     new_class_.resize(n);
     class_rep_.clear();
-    std::vector<uint32_t> class_of_slot(slots, kNone);
     std::hash<std::string_view> hasher;
+    const size_t mask = slots - 1;
     for (uint32_t i = 0; i < n; ++i) {
       std::string_view text = TextOf(new_, i);
       uint64_t h = Mix(hasher(text) + text.size());
-      size_t at = h & (slots - 1);
+      size_t at = h & mask;
       for (;;) {
-        if (table[at] == kNone) {
-          table[at] = i;
-          table_hash[at] = h;
-          class_of_slot[at] = static_cast<uint32_t>(class_rep_.size());
+        uint32_t c = table[at];
+        if (c == kNone) {
+          c = static_cast<uint32_t>(class_rep_.size());
+          table[at] = c;
+          class_hash.push_back(h);
           class_rep_.push_back(i);
           break;
         }
-        if (table_hash[at] == h && TextOf(new_, table[at]) == text) break;
-        at = (at + 1) & (slots - 1);
+        if (class_hash[c] == h && TextOf(new_, class_rep_[c]) == text) break;
+        at = (at + 1) & mask;
       }
-      new_class_[i] = class_of_slot[at];
+      new_class_[i] = table[at];
     }
     size_t m = old_.records.size();
     old_class_.assign(m, kNone);
     for (uint32_t i = 0; i < m; ++i) {
       std::string_view text = TextOf(old_, i);
       uint64_t h = Mix(hasher(text) + text.size());
-      size_t at = h & (slots - 1);
-      while (table[at] != kNone) {
-        if (table_hash[at] == h && TextOf(new_, table[at]) == text) {
-          old_class_[i] = class_of_slot[at];
+      for (size_t at = h & mask; table[at] != kNone; at = (at + 1) & mask) {
+        uint32_t c = table[at];
+        if (class_hash[c] == h && TextOf(new_, class_rep_[c]) == text) {
+          old_class_[i] = c;
           break;
         }
-        at = (at + 1) & (slots - 1);
       }
     }
+    std::vector<uint32_t>().swap(class_rep_);
   }
 
   void BuildClassBuckets() {
-    size_t classes = class_rep_.size();
+    size_t classes = 0;
+    for (uint32_t c : new_class_) classes = std::max<size_t>(classes, c + 1);
     class_start_.assign(classes + 1, 0);
     for (uint32_t c : new_class_) ++class_start_[c + 1];
     for (size_t c = 0; c < classes; ++c) class_start_[c + 1] += class_start_[c];
     class_pos_.resize(new_class_.size());
     std::vector<uint32_t> fill(class_start_.begin(), class_start_.end() - 1);
     for (uint32_t i = 0; i < new_class_.size(); ++i) class_pos_[fill[new_class_[i]]++] = i;
+    // The positions that level 1 lists: those whose class list is long.
+    for (uint32_t i = 0; i < new_class_.size(); ++i) {
+      uint32_t c = new_class_[i];
+      if (class_start_[c + 1] - class_start_[c] > kShortList) listed_.push_back(i);
+    }
   }
 
   // prefix[i] is the hash of the classes of lines 0 .. i-1.
-  static void BuildPrefix(const std::vector<uint32_t>& classes, std::vector<uint64_t>* prefix) {
+  // Window hashes are 32-bit: two windows that share one only make a list
+  // longer (every candidate is checked line by line), never shorter.
+  static void BuildPrefix(const std::vector<uint32_t>& classes, std::vector<uint32_t>* prefix) {
     prefix->resize(classes.size() + 1);
     (*prefix)[0] = 0;
     for (size_t i = 0; i < classes.size(); ++i) {
       // An old line without an equal new line gets a value of its own.
       uint64_t v = classes[i] == kNone ? Mix(0x8000000000000000ULL | i) : Mix(classes[i]);
-      (*prefix)[i + 1] = (*prefix)[i] * kBase + v;
+      (*prefix)[i + 1] = (*prefix)[i] * kBase32 + static_cast<uint32_t>(v);
     }
   }
 
-  uint64_t WindowHash(const std::vector<uint64_t>& prefix, uint32_t at, uint32_t w) const {
+  uint32_t WindowHash(const std::vector<uint32_t>& prefix, uint32_t at, uint32_t w) const {
     return prefix[at + w] - prefix[at] * power_[w];
   }
 
+  // A level lists only the positions whose list one level down is long
+  // (depth_ says so); the others are found through that short list.
   void BuildWindows(int level) {
     if (new_prefix_.empty()) {
       BuildPrefix(new_class_, &new_prefix_);
       BuildPrefix(old_class_, &old_prefix_);
-      power_.resize((1u << (kLevels - 1)) + 1);
+      power_.resize(kWidth[kLevels - 1] + 1);
       power_[0] = 1;
-      for (size_t i = 1; i < power_.size(); ++i) power_[i] = power_[i - 1] * kBase;
+      for (size_t i = 1; i < power_.size(); ++i) power_[i] = power_[i - 1] * kBase32;
     }
-    uint32_t w = 1u << level;
-    Window& win = windows_[level];
-    win.built = true;
+    if (level > 1 && !windows_[level - 1].built) BuildWindows(level - 1);
+    uint32_t w = kWidth[level];
     size_t n = new_class_.size();
-    if (n < w) return;
-    std::vector<std::pair<uint64_t, uint32_t>> entries(n - w + 1);
-    for (uint32_t i = 0; i + w <= n; ++i) entries[i] = {WindowHash(new_prefix_, i, w), i};
-    std::sort(entries.begin(), entries.end());
-    win.keys.resize(entries.size());
-    win.pos.resize(entries.size());
-    for (size_t i = 0; i < entries.size(); ++i) {
-      win.keys[i] = entries[i].first;
-      win.pos[i] = entries[i].second;
+    Window& win = windows_[level];
+    // listed_ holds the positions whose list one level down is long.
+    std::vector<uint32_t> listed;
+    listed.swap(listed_);
+    while (!listed.empty() && listed.back() + w > n) listed.pop_back();
+    size_t table = 16;
+    while (table < listed.size() + listed.size() / 2) table *= 2;
+    win.slots.assign(table, kNone);
+    std::vector<uint32_t> sizes;
+    const size_t mask = table - 1;
+    auto slot_of = [&](uint32_t key) {
+      size_t at = key & mask;
+      while (win.slots[at] != kNone && win.keys[win.slots[at]] != key) at = (at + 1) & mask;
+      return at;
+    };
+    for (uint32_t i : listed) {
+      uint32_t key = WindowHash(new_prefix_, i, w);
+      size_t at = slot_of(key);
+      if (win.slots[at] == kNone) {
+        win.slots[at] = static_cast<uint32_t>(win.keys.size());
+        win.keys.push_back(key);
+        sizes.push_back(0);
+      }
+      ++sizes[win.slots[at]];
     }
+    win.starts.assign(sizes.size() + 1, 0);
+    for (size_t g = 0; g < sizes.size(); ++g) win.starts[g + 1] = win.starts[g] + sizes[g];
+    win.pos.resize(listed.size());
+    std::vector<uint32_t> fill(win.starts.begin(), win.starts.end() - 1);
+    for (uint32_t i : listed) {
+      uint32_t g = win.slots[slot_of(WindowHash(new_prefix_, i, w))];
+      win.pos[fill[g]++] = i;
+      if (sizes[g] > kShortList) listed_.push_back(i);
+    }
+    std::vector<uint32_t>().swap(listed);
+    // The table was sized for every position; keep one sized for the groups.
+    table = 16;
+    while (table < win.keys.size() + win.keys.size() / 2) table *= 2;
+    win.slots.assign(table, kNone);
+    for (uint32_t g = 0; g < win.keys.size(); ++g) {
+      size_t at = win.keys[g] & (table - 1);
+      while (win.slots[at] != kNone) at = (at + 1) & (table - 1);
+      win.slots[at] = g;
+    }
+    win.slots.shrink_to_fit();
+    win.built = true;
   }
 
   const LineStore& old_;
@@ -180,9 +268,12 @@ class LineIndex {
   std::vector<uint32_t> class_rep_;
   std::vector<uint32_t> class_start_;
   std::vector<uint32_t> class_pos_;
-  std::vector<uint64_t> old_prefix_;
-  std::vector<uint64_t> new_prefix_;
-  std::vector<uint64_t> power_;
+  // Positions to list at the next level to be built, ascending.
+  std::vector<uint32_t> listed_;
+  std::vector<uint32_t> old_prefix_;
+  std::vector<uint32_t> new_prefix_;
+  std::vector<uint32_t> power_;
+  std::vector<uint64_t> alive_;
   Window windows_[kLevels];
 };
 
@@ -196,22 +287,35 @@ uint32_t ChainEnd(const LineStore& store, uint32_t head) {
 }
 
 // Counts of retained new lines by position, for the crossing test of the
-// classification (a Fenwick tree over the new chain).
+// classification: a bit per line and a count per block of 512 lines, so that
+// a change is one step and a count a walk over the blocks before it.
 class SameCounter {
  public:
-  explicit SameCounter(size_t n) : tree_(n + 1, 0) {}
+  explicit SameCounter(size_t n) : bits_((n + 63) / 64, 0), blocks_(n / kBlock + 1, 0) {}
   void Add(size_t at, int delta) {
-    for (size_t i = at + 1; i < tree_.size(); i += i & (~i + 1)) tree_[i] += delta;
+    uint64_t bit = uint64_t{1} << (at & 63);
+    if (delta > 0) {
+      bits_[at >> 6] |= bit;
+    } else {
+      bits_[at >> 6] &= ~bit;
+    }
+    blocks_[at / kBlock] += delta;
   }
   // Retained lines among positions 0 .. at-1.
   int Below(size_t at) const {
     int sum = 0;
-    for (size_t i = at; i > 0; i -= i & (~i + 1)) sum += tree_[i];
+    for (size_t b = 0; b < at / kBlock; ++b) sum += blocks_[b];
+    for (size_t word = at / kBlock * (kBlock / 64); word < at / 64; ++word) {
+      sum += std::popcount(bits_[word]);
+    }
+    if (at & 63) sum += std::popcount(bits_[at >> 6] & ((uint64_t{1} << (at & 63)) - 1));
     return sum;
   }
 
  private:
-  std::vector<int> tree_;
+  static constexpr size_t kBlock = 512;
+  std::vector<uint64_t> bits_;
+  std::vector<int> blocks_;
 };
 
 }  // namespace
@@ -250,15 +354,13 @@ void Matcher::MatchRange(int i) {
     while (at != stop) {
       uint32_t s = *at++;
       if (s > n_end) break;
-      const LineRecord& ss = news[s];
-      if (ss.runLength > kRunLimit) continue;
-      if (rr.lineNo == ss.partnerLineNo) continue;
+      if (!index.Alive(s)) continue;
       if (index.NewClass(s) != index.OldClass(r)) continue;
       // A block that is not longer than `best` cannot win.
-      if (best > 0 && (best >= old_left || s + best > n_end ||
-                       index.OldClass(r + best) != index.NewClass(s + best))) {
+      if (best > 0 && (s + best > n_end || index.OldClass(r + best) != index.NewClass(s + best))) {
         continue;
       }
+      if (rr.lineNo == news[s].partnerLineNo) continue;
       uint32_t length = 1;
       while (r + length <= o_end && s + length <= n_end &&
              index.OldClass(r + length) != kNone &&
@@ -294,6 +396,7 @@ void Matcher::MatchRange(int i) {
              ++step) {
           --olds[p].runLength;
           --news[pp].runLength;
+          index.Touch(pp);
           p = olds[p].prev;
           pp = news[pp].prev;
         }
@@ -310,6 +413,7 @@ void Matcher::MatchRange(int i) {
         lost.partner = kNone;
         lost.partnerLineNo = 0;
         lost.runLength = 0;
+        index.Touch(ww.partner);
       }
       ww.partner = t;
       LineRecord& tt = news[t];
@@ -323,6 +427,7 @@ void Matcher::MatchRange(int i) {
              ++step) {
           --news[p].runLength;
           --olds[pp].runLength;
+          index.Touch(p);
           p = news[p].prev;
           pp = olds[pp].prev;
         }
@@ -333,6 +438,7 @@ void Matcher::MatchRange(int i) {
              ++step) {
           --news[p].runLength;
           --olds[pp].runLength;
+          index.Touch(p);
           p = news[p].next;
           pp = olds[pp].next;
         }
@@ -344,6 +450,7 @@ void Matcher::MatchRange(int i) {
       LineRecord& tt = news[t];
       tt.partnerLineNo = olds[w].lineNo;
       tt.runLength = best;
+      index.Touch(t);
       if (tt.partner != kNone) {
         LineRecord& lost = olds[tt.partner];
         lost.partner = kNone;
@@ -532,6 +639,7 @@ void Matcher::RefineChanges(int i) {
       news[at].partner = kNone;
       news[at].partnerLineNo = 0;
       news[at].runLength = 0;
+      if (index_) index_->Touch(at);
       v_last = at;
     }
     uint32_t v_resume = news[v_last].next;
