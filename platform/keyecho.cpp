@@ -1,12 +1,14 @@
 // zel_keyecho: a test program for the terminal screen. It draws boxes,
 // colours and the code page 437 control glyphs, then shows every key it gets
 // as "NNN ch=XX scan=YY NAME" in a scrolling log, until Q or the end of input.
-// b rings the bell, i switches the insert (block) cursor, h hides the cursor.
+// b rings the bell, i switches the insert (block) cursor, h hides the cursor,
+// c runs a child program that writes "child output" at row 11.
 // With --line it opens no screen and prints "ch=XX scan=YY" lines instead, as
 // a line-mode program (a pager) reads keys.
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/dos.h"
@@ -128,6 +130,13 @@ int main(int argc, char** argv) {
       VioSetCurType(inserting ? &insert : &normal);
     }
     if (key.ch == 'h') VioSetCurType(&hidden);
+    if (key.ch == 'c') {
+      VioSetCurPos(11, 0);
+      ScreenSuspend();
+      int ignored = std::system("printf 'child output'");
+      (void)ignored;
+      ScreenResume();
+    }
     VioSetCurPos(kCountRow, 20);
   }
   ScreenClose();

@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <array>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -97,7 +98,14 @@ class TerminalDevice : public ScreenDevice {
 
   void ShowRows(const CellGrid& grid, int first, int last) override {
     if (too_small_) return;
-    for (int row = first; row <= last; ++row) DrawRow(grid, row);
+    for (int row = first; row <= last; ++row) {
+      // A row a child program may have written over is sent whole.
+      if (unknown_rows_[row]) {
+        wredrawln(stdscr, row, 1);
+        unknown_rows_[row] = false;
+      }
+      DrawRow(grid, row);
+    }
   }
 
   void ShowCursor(const CellGrid& grid) override {
@@ -107,7 +115,7 @@ class TerminalDevice : public ScreenDevice {
     }
     wmove(stdscr, grid.cursor_row(), grid.cursor_column());
     CursorLook look = LookOfCursor(grid.shape());
-    bool changed = look != look_;
+    bool changed = look != look_ || !look_known_;
     if (changed) {
       // Without a cursor-style string, "very visible" is the terminal's
       // nearest thing to a block; it is set over the normal cursor, since on
@@ -126,9 +134,11 @@ class TerminalDevice : public ScreenDevice {
                                           : cursor_style_reset_);
     }
     look_ = look;
+    look_known_ = true;
   }
 
   uint16_t ReadKey(KeyInfo* key) override {
+    if (g_resized) Resize();
     uint16_t result = reader_.Read(key, [] {
       if (g_resized && active_screen::Grid() != nullptr) {
         static_cast<TerminalDevice*>(active_screen::Device())->Resize();
@@ -141,28 +151,43 @@ class TerminalDevice : public ScreenDevice {
 
   void Beep(uint16_t, uint16_t) override { beep(); }
 
-  // Gives the terminal back in its normal modes (for a child program, or at
-  // the end).
+  // For a child program: the terminal in its normal modes, plain colours,
+  // the cursor where the grid has it, the picture left as it is, so that
+  // what the child writes shows over it as on the old screen.
   void Suspend() {
     if (suspended_) return;
+    vidattr(A_NORMAL);
+    doupdate();
     WriteOut(cursor_style_reset_);
     WriteOut(keypad_off_);
-    endwin();
+    reset_shell_mode();
     suspended_ = true;
   }
 
+  // After the child: the program's modes again. What the child wrote stays
+  // until the program writes those rows; every row is sent whole the next
+  // time it changes, and the cursor, the colours and the cursor's look are
+  // set afresh, since the child may have moved or changed any of them.
   void Resume() {
     if (!suspended_) return;
     suspended_ = false;
+    reset_prog_mode();
     WriteOut(keypad_on_);
-    look_ = CursorLook::kNormal;
-    curs_set(1);
-    clearok(curscr, TRUE);
-    Resize();
+    WriteOut(Capability("sgr0"));
+    unknown_rows_.fill(true);
+    look_known_ = false;
+    if (CellGrid* grid = active_screen::Grid()) {
+      mvcur(-1, -1, grid->cursor_row(), grid->cursor_column());
+    }
+    if (g_resized) Resize();
   }
 
   void Close() {
-    Suspend();
+    if (!suspended_) {
+      WriteOut(cursor_style_reset_);
+      WriteOut(keypad_off_);
+    }
+    endwin();
     delscreen(screen_);
     tcsetattr(STDIN_FILENO, TCSADRAIN, &shell_modes_);
     std::setlocale(LC_CTYPE, old_ctype_.c_str());
@@ -288,7 +313,10 @@ class TerminalDevice : public ScreenDevice {
   bool all_pairs_ = false;
   bool too_small_ = false;
   bool suspended_ = false;
+  // The look the terminal's cursor has now, unless a child ran since.
   CursorLook look_ = CursorLook::kNormal;
+  bool look_known_ = true;
+  std::array<bool, kScreenRows> unknown_rows_{};
   std::string keypad_on_;
   std::string keypad_off_;
   std::string cursor_style_;

@@ -209,6 +209,14 @@ std::vector<Shown> ParseRow(const std::string& line, Shown* carried) {
   return cells;
 }
 
+// Every captured row (tmux capture -e) as cells with their colours.
+std::vector<std::vector<Shown>> ParseScreen(const std::vector<std::string>& lines) {
+  std::vector<std::vector<Shown>> rows;
+  Shown state;
+  for (const std::string& line : lines) rows.push_back(ParseRow(line, &state));
+  return rows;
+}
+
 // The terminal colour of PC colour 0-7 (black, blue, green, cyan, red,
 // magenta, brown, light grey) in the ANSI order.
 constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -276,11 +284,9 @@ TEST_P(TerminalTest, CellsShowTheirCharactersAndColours) {
   EXPECT_EQ(lines[0].substr(0, 24), " ZEL KEY ECHO  (Q ends) ");
 
   bool sixteen = std::string(GetParam()) != "screen";
-  std::vector<std::string> coloured = tmux_.Lines({"-e"});
-  Shown state;
-  for (int row = 0; row < 6; ++row) ParseRow(coloured[row], &state);
-  std::vector<Shown> fg_row = ParseRow(coloured[6], &state);
-  std::vector<Shown> bg_row = ParseRow(coloured[7], &state);
+  std::vector<std::vector<Shown>> rows = ParseScreen(tmux_.Lines({"-e"}));
+  const std::vector<Shown>& fg_row = rows[6];
+  const std::vector<Shown>& bg_row = rows[7];
   ASSERT_GE(fg_row.size(), 16u);
   ASSERT_GE(bg_row.size(), 16u);
   for (int i = 0; i < 16; ++i) {
@@ -325,6 +331,30 @@ TEST_P(TerminalTest, CodePage932) {
   ASSERT_EQ(tmux_.Run({"text", "あ"}), 0);
   ASSERT_TRUE(tmux_.Wait("002 ch=A0 scan=00"));
   EXPECT_NE(tmux_.Capture().find("001 ch=82 scan=00"), std::string::npos);
+}
+
+TEST_P(TerminalTest, ChildProgramWritesOverTheScreen) {
+  StartKeyecho();
+  // c: the cursor to row 11, then a child prints there between
+  // ScreenSuspend and ScreenResume.
+  tmux_.Keys("c");
+  ASSERT_TRUE(tmux_.Wait("child output"));
+  tmux_.Keys("x");
+  ASSERT_TRUE(tmux_.Wait("002 ch=78 scan=2D"));
+  std::vector<std::string> lines = tmux_.Lines();
+  // What the child wrote stays; the program's later writes land where they
+  // belong, in their colours, and the rest of its picture is untouched.
+  EXPECT_EQ(lines[11], "child output");
+  EXPECT_EQ(lines[10], "keys: 2");
+  EXPECT_EQ(lines[23], "001 ch=63 scan=2E");
+  EXPECT_EQ(lines[24], "002 ch=78 scan=2D");
+  EXPECT_EQ(lines[2], "┌────┬────┐         ╔═══╗");
+  std::vector<std::vector<Shown>> rows = ParseScreen(tmux_.Lines({"-e"}));
+  Expected want = ExpectedLook(0x0A, std::string(GetParam()) != "screen");
+  ASSERT_FALSE(rows[24].empty());
+  EXPECT_EQ(rows[24][0].fg, want.fg);
+  EXPECT_EQ(rows[24][0].bold, want.bold);
+  EXPECT_EQ(tmux_.Query("cursor"), "20,10,1");
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, TerminalTest, ::testing::Values("screen", "tmux-256color"),
@@ -393,7 +423,24 @@ TEST_F(TerminalExitTest, LineModeReadsKeysRaw) {
       << shown;
 }
 
-TEST_F(TerminalExitTest, TooSmallTerminalGetsAMessage) {
+using TerminalSizeTest = TmuxTest;
+
+TEST_F(TerminalSizeTest, ShrinkingAsksForRoomAndGrowingRedraws) {
+  ASSERT_EQ(tmux_.Run({"start", Quote(tmux_.keyecho())}), 0);
+  ASSERT_TRUE(tmux_.Wait("keys: 0"));
+  ASSERT_EQ(tmux_.Run({"resize", "70", "20"}), 0);
+  ASSERT_TRUE(tmux_.Wait("Enlarge the terminal to 80 x 25."));
+  // Keys still arrive while the cells cannot be shown.
+  tmux_.Keys("a");
+  ASSERT_EQ(tmux_.Run({"resize", "80", "25"}), 0);
+  ASSERT_TRUE(tmux_.Wait("001 ch=61 scan=1E"));
+  std::vector<std::string> lines = tmux_.Lines();
+  EXPECT_EQ(lines[2], "┌────┬────┐         ╔═══╗");
+  EXPECT_EQ(lines[10], "keys: 1");
+  EXPECT_EQ(tmux_.Capture().find("Enlarge"), std::string::npos);
+}
+
+TEST_F(TerminalSizeTest, TooSmallTerminalGetsAMessage) {
   ASSERT_EQ(tmux_.Run({"start", "-x", "70", "-y", "20", Quote(tmux_.keyecho()) + "; echo rc=$?"}),
             0);
   ASSERT_TRUE(tmux_.Wait("rc="));

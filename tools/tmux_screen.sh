@@ -8,6 +8,7 @@
 #       with TERM=screen (or as given) inside; the pane stays after it ends
 #   tmux_screen.sh SOCKET keys KEY...      tmux key names: Up F1 BSpace C-c a
 #   tmux_screen.sh SOCKET text TEXT        TEXT typed as it is (UTF-8)
+#   tmux_screen.sh SOCKET resize COLUMNS ROWS   the terminal changes its size
 #   tmux_screen.sh SOCKET wait TEXT [SECONDS]
 #       waits (10 s at most by default) until the pane (with the lines that
 #       scrolled off it) shows TEXT and holds still; on a timeout prints the
@@ -27,7 +28,7 @@
 # parallel runs never meet. Works without TERM and without standard input.
 set -eu
 
-[ $# -ge 2 ] || { sed -n '2,29p' "$0" >&2; exit 2; }
+[ $# -ge 2 ] || { sed -n '2,30p' "$0" >&2; exit 2; }
 socket=$1
 action=$2
 shift 2
@@ -71,6 +72,9 @@ keys)
   ;;
 text)
   t send-keys -t "$session" -l "$1"
+  ;;
+resize)
+  t resize-window -t "$session" -x "$1" -y "$2"
   ;;
 wait)
   text=$1
