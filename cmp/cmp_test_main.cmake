@@ -4,6 +4,7 @@ zel_test(NAME cmp_test
     ${CMAKE_CURRENT_LIST_DIR}/command_line_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/compare_list_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/line_store_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/side_by_side_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/matcher_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/test_support.cpp
     ${CMAKE_CURRENT_LIST_DIR}/typed_ranges_test.cpp
