@@ -3,6 +3,7 @@ zel_test(NAME cmp_test
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/command_line_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/compare_list_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/file_list_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/line_store_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/side_by_side_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/matcher_test.cpp
