@@ -2,7 +2,8 @@
 // colours and the code page 437 control glyphs, then shows every key it gets
 // as "NNN ch=XX scan=YY NAME" in a scrolling log, until Q or the end of input.
 // b rings the bell, i switches the insert (block) cursor, h hides the cursor,
-// c runs a child program that writes "child output" at row 11.
+// c runs a child program that writes "child output" at row 11, e ends the
+// program with DosExit(3) without closing the screen, k aborts it.
 // With --line it opens no screen and prints "ch=XX scan=YY" lines instead, as
 // a line-mode program (a pager) reads keys.
 #include <unistd.h>
@@ -130,6 +131,8 @@ int main(int argc, char** argv) {
       VioSetCurType(inserting ? &insert : &normal);
     }
     if (key.ch == 'h') VioSetCurType(&hidden);
+    if (key.ch == 'e') DosExit(3);
+    if (key.ch == 'k') std::abort();
     if (key.ch == 'c') {
       VioSetCurPos(11, 0);
       ScreenSuspend();
