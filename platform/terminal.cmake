@@ -16,7 +16,9 @@ target_sources(zel_platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/terminal_restore.cpp
   ${CMAKE_CURRENT_LIST_DIR}/terminfo_keys.cpp
 )
-target_link_libraries(zel_platform PUBLIC PkgConfig::NCURSESW)
+# Private: only the platform layer includes curses; programs get the library
+# at link time all the same.
+target_link_libraries(zel_platform PRIVATE PkgConfig::NCURSESW)
 
 if(BUILD_TESTING)
   # Draws cells and echoes keys on the terminal, for the tmux test.
