@@ -131,21 +131,28 @@ uint16_t VioScrollUp(uint16_t top, uint16_t left, uint16_t bottom, uint16_t righ
 
 // Opens the terminal for the full screen: the alternate screen, the 80 x 25
 // grid cleared to blanks in attribute 0x07 at its top left, the cursor at
-// (0, 0) in the normal shape, the keyboard in raw mode, the bell on
-// DosBeep. The terminal is restored by ScreenClose, at exit, and on SIGINT,
-// SIGTERM, SIGHUP and the crash signals. Returns 0; 0 and nothing done when a
-// screen (the test screen among them) is open already; kVioBadMode after a
-// message on standard error when standard input and output are no terminal,
-// the terminal type is unknown or the terminal is smaller than 80 x 25.
+// (0, 0) in the normal shape, keys read one by one without echo (Ctrl-C
+// still ends the program), the bell on DosBeep. The terminal is restored by
+// ScreenClose, at exit, and on SIGINT, SIGTERM, SIGHUP, SIGQUIT and the crash
+// signals. A terminal made smaller than 80 x 25 later shows a request for
+// room until it is large enough again; the keys go on arriving. Returns 0; 0
+// and nothing done when a screen (the test screen among them) is open
+// already; kVioBadMode after a message on standard error when standard input
+// and output are no terminal, TERM is unset or unknown, or the terminal is
+// smaller than 80 x 25.
 uint16_t ScreenOpen();
 // Gives the terminal back as it was found. Does nothing when no terminal
 // screen is open (a test screen stays installed).
 void ScreenClose();
 // True while a screen (terminal or test) is open.
 bool ScreenIsOpen();
-// Around a child program that writes to the terminal: Suspend gives the
-// terminal back in its normal modes, Resume takes it again and redraws the
-// cells. Both do nothing without a terminal screen.
+// Around a child program that runs on the terminal: Suspend puts the
+// terminal in its normal modes (line input, echo, plain colours) with the
+// cursor where the grid has it and the picture left as it is, so that the
+// child writes over it as it did on the old screen; Resume takes the terminal
+// back. What the child wrote stays on show until the program writes those
+// rows again (the grid and VioReadCellStr do not see it). Both do nothing
+// without a terminal screen.
 void ScreenSuspend();
 void ScreenResume();
 
