@@ -58,7 +58,6 @@ TEST(CompareList, OneChangedLineWithSixLinesOfContext) {
   std::string a = dir.Write("a.txt", NumberLines(100));
   std::string b = dir.Write("b.txt", WithLine(100, 10, "ten"));
   testing::RunResult run = RunCmp({"-C", a, b});
-  std::string half = SameRun(4, 9) + Top('C');
   EXPECT_EQ(run.out, kOldHeading + "a.txt\n" + kModule + SameRun(4, 9) + Top('C') +
                          Diff(10, "10") + Bottom() + SameRun(11, 16) + kBlockEnd + "\f" +
                          kNewHeading + "b.txt\n" + kModule + SameRun(4, 9) + Top('C') +
