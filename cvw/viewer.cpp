@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "cvw/analysis.h"
 #include "cvw/listing.h"
+#include "cvw/pad_chart.h"
 #include "cvw/module_map.h"
 #include "cvw/modules.h"
 #include "cvw/options.h"
@@ -45,6 +47,20 @@ int RunModules(Settings* s) {
   return result;
 }
 
+// Mode P: the charts are drawn from the chart store alone, after the line
+// store is gone.
+int RunPadCharts(Settings* s) {
+  s->base_name = BaseNameOf(s->file_name);
+  LineStore store;
+  ChartStore charts;
+  int result = LoadSource(s->file_name, s, &store, nullptr);
+  if (result == 0) AnalyseByCRole(store, *s, &charts);
+  store.Release();
+  if (result == 0) PrintPadCharts(&charts, *s);
+  charts.Release();
+  return result;
+}
+
 int NotBuilt(char mode) {
   WriteMessage("ZELCVW999 : MODE %c IS NOT BUILT YET !!\n", mode);
   return -1;
@@ -68,6 +84,7 @@ int RunViewer(const std::vector<std::string>& args) {
     case 'M':
       return RunModules(&s);
     case 'P':
+      return RunPadCharts(&s);
     case 'C':
       return NotBuilt(s.run_mode);
     default:

@@ -1,0 +1,30 @@
+// Mode P, second step: PAD charts drawn from the chart store. The compare
+// view draws its framed charts with the same renderer through a row sink.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "cvw/analysis.h"
+#include "cvw/settings.h"
+
+namespace cvw {
+
+inline constexpr int kPadRowsMax = 22;
+inline constexpr int kPadRowBytes = 160;
+
+// Receives every printed line of a chart; the compare view overrides it to
+// add its change frames around the rows of changed records.
+class PadRowSink {
+ public:
+  virtual ~PadRowSink() = default;
+  // One row group: `count` rows of `rows`, and per column the record drawn
+  // last there (-1 for none).
+  virtual void RowGroup(char (*rows)[kPadRowBytes + 1], int count, const int* column_records,
+                        int columns);
+};
+
+// Prints the chart of every function in `charts` on stdout, then the
+// completion line on stderr. Returns 0.
+int PrintPadCharts(ChartStore* charts, const Settings& settings, PadRowSink* sink = nullptr);
+
+}  // namespace cvw
