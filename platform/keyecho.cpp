@@ -83,16 +83,18 @@ const char* NameOf(const KeyInfo& key) {
   return "";
 }
 
+// The log line is written last, so that once it shows the key's effects
+// (cursor, count) are on the screen too.
 void Log(int count, const KeyInfo& key) {
+  char line[81];
+  std::snprintf(line, sizeof line, "keys: %d", count);
+  Write(kCountRow, 0, line, 0x07);
   uint8_t blank[2] = {' ', 0x07};
   VioScrollUp(kLogTop, 0, 24, 79, 1, blank);
-  char line[81];
   int n = std::snprintf(line, sizeof line, "%03d ch=%02X scan=%02X %s", count, key.ch, key.scan,
                         NameOf(key));
   uint8_t attr = 0x0A;
   VioWrtCharStrAtt(line, static_cast<uint16_t>(n), 24, 0, &attr);
-  n = std::snprintf(line, sizeof line, "keys: %d", count);
-  Write(kCountRow, 0, line, 0x07);
 }
 
 }  // namespace
@@ -124,7 +126,6 @@ int main(int argc, char** argv) {
   KeyInfo key;
   while (KbdCharIn(&key) == 0) {
     if (key.ch == 'Q') break;
-    Log(++count, key);
     if (key.ch == 'b') DosBeep(1000, 50);
     if (key.ch == 'i') {
       inserting = !inserting;
@@ -141,6 +142,7 @@ int main(int argc, char** argv) {
       ScreenResume();
     }
     VioSetCurPos(kCountRow, 20);
+    Log(++count, key);
   }
   ScreenClose();
   return 0;

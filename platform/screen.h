@@ -150,9 +150,10 @@ bool ScreenIsOpen();
 // terminal in its normal modes (line input, echo, plain colours) with the
 // cursor where the grid has it and the picture left as it is, so that the
 // child writes over it as it did on the old screen; Resume takes the terminal
-// back. What the child wrote stays on show until the program writes those
-// rows again (the grid and VioReadCellStr do not see it). Both do nothing
-// without a terminal screen.
+// back. What the child wrote stays on show until the program writes over it
+// (the grid and VioReadCellStr do not see it); a scroll, or blanks written
+// below it, may also clear it sooner, since the terminal is only told what
+// the grid holds. Both do nothing without a terminal screen.
 void ScreenSuspend();
 void ScreenResume();
 

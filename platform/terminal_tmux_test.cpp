@@ -168,13 +168,17 @@ TEST_P(TerminalTest, ChildProgramWritesOverTheScreen) {
   // c: the cursor to row 11, then a child prints there between
   // ScreenSuspend and ScreenResume.
   tmux_.Keys("c");
-  ASSERT_TRUE(tmux_.Wait("child output"));
+  ASSERT_TRUE(tmux_.Wait("001 ch=63 scan=2E"));
+  // What the child wrote stays beside the program's writes after it.
+  std::vector<std::string> lines = tmux_.Lines();
+  EXPECT_EQ(lines[11], "child output");
+  EXPECT_EQ(lines[10], "keys: 1");
+  EXPECT_EQ(lines[24], "001 ch=63 scan=2E");
+  // Later writes land where they belong, in their colours, and the rest of
+  // the program's picture is untouched.
   tmux_.Keys("x");
   ASSERT_TRUE(tmux_.Wait("002 ch=78 scan=2D"));
-  std::vector<std::string> lines = tmux_.Lines();
-  // What the child wrote stays; the program's later writes land where they
-  // belong, in their colours, and the rest of its picture is untouched.
-  EXPECT_EQ(lines[11], "child output");
+  lines = tmux_.Lines();
   EXPECT_EQ(lines[10], "keys: 2");
   EXPECT_EQ(lines[23], "001 ch=63 scan=2E");
   EXPECT_EQ(lines[24], "002 ch=78 scan=2D");
