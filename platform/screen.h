@@ -175,8 +175,9 @@ struct BeepRecord {
 // cursor (0, 0) in the normal shape) and the keys come from its queue. When
 // the queue is empty KbdCharIn gives kKbdEndOfInput, and after
 // kKbdEndOfInputLimit such answers in a row it throws KeysExhausted (see
-// keyboard.h). One at a time; it replaces no terminal screen (construct it
-// before the program opens its screen; ScreenOpen then keeps it).
+// keyboard.h). One at a time, and never over a terminal screen: constructing
+// it while a screen is open throws std::logic_error. Construct it before the
+// program opens its screen; ScreenOpen and ScreenClose then leave it alone.
 class MemoryScreen {
  public:
   explicit MemoryScreen(std::vector<KeyInfo> keys = {});
