@@ -1,0 +1,111 @@
+#include "cvw/pad_chart.h"
+
+#include <gtest/gtest.h>
+
+#include "cvw/test_support.h"
+
+namespace cvw {
+namespace {
+
+std::string Chart(const std::string& source, uint8_t flags = 1, bool high_density = false) {
+  Settings s = test::MakeSettings('P', flags);
+  s.high_density = high_density;
+  LineStore lines;
+  LoadSourceText(source, &s, &lines);
+  ChartStore charts;
+  testing::internal::CaptureStderr();
+  AnalyseByCRole(lines, s, &charts);
+  lines.Release();
+  testing::internal::CaptureStdout();
+  PrintPadCharts(&charts, s);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "COMPLETED THE ANALYZING BY C ROLE\nCOMPLETED THE LISTING\n");
+  return out;
+}
+
+std::string Strokes(int n) { return std::string(static_cast<size_t>(n), '\xC4'); }
+std::string B(int n) { return std::string(static_cast<size_t>(n), ' '); }
+
+TEST(PadChart, PlainStatementsInTheSingleByteSet) {
+  const std::string out = Chart("void f(void)\n{\n\ta = 1;\n\tb;\n}\n");
+  const std::string expected =
+      "PAD -  SOURCE FILE NAME : T.C\n"
+      "\n"
+      // the hexagon with the function's name and parameters
+      "   / f(void) \\ \n"
+      "   \\         / \n"
+      "  " + Strokes(4) + "\xC2\xC4" + Strokes(8) + "\n" +
+      // a=1; a statement box hanging from the header line
+      B(6) + "\xC2\xC4\xC4\xC4" + Strokes(18) + Strokes(5) + "\xBF  \n" +
+      B(6) + "\xB3 a=1;" + B(21) + "\xB3  \n" +
+      B(6) + "\xC3\xC4\xC4\xC4" + Strokes(18) + Strokes(5) + "\xD9  \n" +
+      // b; a free-standing box, the last of the body
+      B(6) + "\xB3 \xDA\xC4" + Strokes(18) + Strokes(5) + "\xBF  \n" +
+      B(6) + "\xB3 \xB3 b;" + B(21) + "\xB3  \n" +
+      B(6) + "\xC0\xC4\xC0\xC4" + Strokes(18) + Strokes(5) + "\xD9  \n" +
+      // the end box
+      B(7) + "\xC4\xC4\xC1\xC4\xC4\xC4\n" +
+      B(6) + " / end \\ \n" +
+      B(6) + " \\     / \n" +
+      "\n\n";
+  EXPECT_EQ(out, expected);
+}
+
+TEST(PadChart, SelectionWithTwoBranches) {
+  const std::string out = Chart("void f(void)\n{\n\tif (a) x(); else y();\n}\n");
+  // if: top, upper slope, condition; else: lower slope, bottom.
+  EXPECT_NE(out.find(B(6) + "\xC2\xC4\xC4\xC4" + Strokes(18) + Strokes(8) + "\xC2\xC4"),
+            std::string::npos);
+  EXPECT_NE(out.find(B(6) + "\xB3   " + B(18) + "  /     \xB3 x();"), std::string::npos);
+  EXPECT_NE(out.find(B(6) + "\xB3 if(a)" + B(16) + "\xB3" + B(6) + "\xC0\xC4"), std::string::npos);
+  EXPECT_NE(out.find(B(6) + "\xB3   " + B(18) + "  \\     \xC2\xC4"), std::string::npos);
+  // The last branch closes the symbol: bottom corner on the left, and the
+  // notch's end since a body hangs from it.
+  EXPECT_NE(out.find(B(6) + "\xC0\xC4\xC4\xC4" + Strokes(18) + Strokes(8) + "\xB3 y();"),
+            std::string::npos);
+}
+
+TEST(PadChart, LineNumbersWithDigitTwo) {
+  const std::string out = Chart("void f(void)\n{\n\tx(a,\n\t  b,\n\t  c);\n\ty();\n}\n", 0x02);
+  EXPECT_NE(out.find("\xC2\xC4\xC4\xC4\xC4\xC4" "0003--0005" + Strokes(8)), std::string::npos);
+  EXPECT_NE(out.find("\xC3\xC4\xC4\xC4\xC4\xC4" "0006" + Strokes(14)), std::string::npos);
+  EXPECT_EQ(Chart("void f(void)\n{\n\ty();\n}\n").find("0003"), std::string::npos);
+}
+
+TEST(PadChart, DeepLoopsContinueBehindAConnector) {
+  const std::string out = Chart(
+      "void f(void)\n{\n while (a)\n  while (b)\n   while (c)\n    while (d)\n     x();\n}\n");
+  // The body of the loop in the third column moves to a chart of its own,
+  // after the end box, starting with the same connector.
+  const size_t first = out.find(" / 001 \\");
+  ASSERT_NE(first, std::string::npos);
+  const size_t end_box = out.find(" / end \\", first);
+  ASSERT_NE(end_box, std::string::npos);
+  const size_t second = out.find(" / 001 \\", end_box);
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_NE(out.find("while(d)", second), std::string::npos);
+  EXPECT_EQ(out.find("while(d)"), out.find("while(d)", second));
+  EXPECT_EQ(out.find("PAD - "), out.rfind("PAD - "));  // one heading
+}
+
+TEST(PadChart, PagedChartsStartOnANewPage) {
+  const std::string source = "void f(void)\n{\n\ta();\n}\nvoid g(void)\n{\n\tb();\n}\n";
+  const std::string out = Chart(source, 0x31);
+  // Each page holds 50 lines; the second function begins after a form feed.
+  const size_t feed = out.find('\f');
+  ASSERT_NE(feed, std::string::npos);
+  EXPECT_EQ(out.compare(feed + 1, 6, "PAD - "), 0);
+  EXPECT_EQ(Chart(source, 0x01).find('\f'), std::string::npos);
+}
+
+TEST(PadChart, DoubleByteSetAndPrinterSetUp) {
+  const std::string out = Chart("void f(void)\n{\n\ta();\n}\n", 0x91);
+  EXPECT_EQ(out.compare(0, 11, std::string("\x1C\x53\x00\x00\x1C\x54\x00\x01\x1B\x33\x18", 11)), 0);
+  EXPECT_NE(out.find("PAD -  \x83\x5C\x81\x5B\x83\x58 "), std::string::npos);
+  EXPECT_NE(out.find("   \x81\x5E" "f(void)\x81\x5F \n"), std::string::npos);  // ／ ... ＼
+  EXPECT_NE(out.find("\x84\xA6\x84\x9F\x84\x9F\x84\x9F"), std::string::npos);  // ┬───
+}
+
+}  // namespace
+}  // namespace cvw
