@@ -72,6 +72,9 @@ void ArmRestore(int in_fd, const termios& modes, int out_fd, void (*on_resize)()
   std::memset(&winch, 0, sizeof winch);
   sigemptyset(&winch.sa_mask);
   winch.sa_handler = OnResize;
+  // Other calls of the program carry on through a resize; the key wait's
+  // poll is never restarted, so it still sees the change.
+  winch.sa_flags = SA_RESTART;
   sigaction(SIGWINCH, &winch, &g_old_winch);
   g_armed = 1;
 }
