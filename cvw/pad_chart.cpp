@@ -548,8 +548,10 @@ void PadDrawer::PrintAll() {
   if (settings_.Printer() && settings_.Japanese()) {
     std::fwrite(kPrinterSetup, 1, sizeof kPrinterSetup - 1, stdout);
   }
+  // Every record before the first undrawn one stays drawn, so the search
+  // goes on from there.
+  size_t start = 0;
   for (;;) {
-    size_t start = 0;
     while (start < recs_.size() && (recs_[start].marks & kMarkDrawn)) ++start;
     if (start >= recs_.size()) break;
     if (recs_[start].level == 0) {
