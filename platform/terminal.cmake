@@ -27,6 +27,7 @@ if(BUILD_TESTING)
 
   zel_test(NAME terminal_test
     SOURCES
+      ${CMAKE_CURRENT_LIST_DIR}/cell_grid_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/code_page_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/key_decoder_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/keyboard_test.cpp
