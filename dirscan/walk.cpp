@@ -54,48 +54,47 @@ uint16_t WalkDirectory(ScanControl* sc) {
     return kWalkNoBuffer;
   }
 
-  // The matching files of this directory, counted against the files that
-  // earlier calls delivered; only the new ones are written.
+  // One search of the directory gives both its files and its subdirectories:
+  // the files are the entries without the directory bit that match the
+  // pattern, in the order a search for the pattern alone returns them. Each
+  // call walks the tree again up to where the last one stopped, so halving
+  // the directory reads matters. The subdirectories are read to the end before
+  // the walk descends, so the descent may reuse the search handle (the
+  // real-mode system handle).
   size_t path_length = sc->path.size();
-  std::string spec = sc->path + sc->pattern;
+  std::string_view pattern = std::string_view(sc->pattern).substr(1);
+  std::vector<std::string> subdirs;
   uint16_t handle = sc->find_handle;
   uint16_t n = 0;
-  uint16_t code = DosFindFirst(spec, &handle, sc->attributes, found, &n);
+  uint16_t code =
+      DosFindFirst(sc->path + "\\*.*", &handle, sc->attributes | kAttrDirectory, found, &n);
   bool path_written = false;
-  while (code == rc::kOk && !sc->full) {
-    for (uint16_t i = 0; i < n && !sc->full; ++i) {
+  while (code == rc::kOk) {
+    for (uint16_t i = 0; i < n; ++i) {
+      const FindEntry& e = found[i];
+      if ((e.attr & kAttrDirectory) != 0) {
+        if (sc->recurse && e.name != "." && e.name != "..") subdirs.push_back(e.name);
+        continue;
+      }
+      if (sc->full || !MatchesPattern(pattern, e.name)) continue;
       if (sc->index >= kMaxFilesPerScan) {
         sc->full = true;
-        break;
+        continue;
       }
+      // Files delivered by earlier calls are counted and passed over.
       ++sc->index;
       if (sc->index <= sc->skip) continue;
       if (!path_written) {
-        if (!EmitPath(sc, sc->path, 'P')) break;
+        if (!EmitPath(sc, sc->path, 'P')) continue;
         path_written = true;
       }
-      EmitFile(sc, found[i]);
+      EmitFile(sc, e);
     }
     if (sc->full) break;
     code = DosFindNext(handle, found, &n);
   }
   DosFindClose(handle);
   if (!sc->recurse || sc->full) return code;
-
-  // The subdirectories are read to the end before the walk descends, so the
-  // descent may reuse the search handle (the real-mode system handle).
-  std::vector<std::string> subdirs;
-  handle = sc->find_handle;
-  code = DosFindFirst(sc->path + "\\*.*", &handle, sc->attributes | kAttrDirectory, found, &n);
-  while (code == rc::kOk) {
-    for (uint16_t i = 0; i < n; ++i) {
-      const FindEntry& e = found[i];
-      if ((e.attr & kAttrDirectory) == 0 || e.name == "." || e.name == "..") continue;
-      subdirs.push_back(e.name);
-    }
-    code = DosFindNext(handle, found, &n);
-  }
-  DosFindClose(handle);
   found.clear();
   found.shrink_to_fit();
 

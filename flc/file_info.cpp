@@ -81,15 +81,20 @@ void FlcPrintInfoLine(const FlcRun& run, const FileStatus& info) {
 
 void FlcCompareFileInfo(FlcRun* run, const std::string& name1, const std::string& name2,
                         int pass) {
+  FlcCompareFileInfo(run, name1, name2, pass, name1, name2);
+}
+
+void FlcCompareFileInfo(FlcRun* run, const std::string& name1, const std::string& name2,
+                        int pass, const std::string& path1, const std::string& path2) {
   FindEntry file1;
   FindEntry file2;
   uint16_t code = 0;
-  Found found1 = LookUp(*run, name1, &file1, &code);
+  Found found1 = LookUp(*run, path1, &file1, &code);
   if (found1 == Found::kError) {
     std::fprintf(run->err, "ZELFLC031 : FILE SEARCH ERROR !! rc=%d\n", code);
     return;
   }
-  Found found2 = LookUp(*run, name2, &file2, &code);
+  Found found2 = LookUp(*run, path2, &file2, &code);
   if (found2 == Found::kError) {
     std::fprintf(run->err, "ZELFLC032 : FILE SEARCH ERROR !! rc=%d\n", code);
     return;
@@ -125,7 +130,7 @@ void FlcCompareFileInfo(FlcRun* run, const std::string& name1, const std::string
   if (found1 == Found::kYes && found2 == Found::kYes) {
     PrintDifferences(*run, file1, file2);
     if (run->settings.external_mode == kFlcCompareBytes) {
-      FlcCompareData(run, name1, name2);
+      FlcCompareData(run, path1, path2);
     } else {
       ++run->work_file_number;
       FlcRunExternalCompare(run, name1, name2);

@@ -6,6 +6,7 @@
 #include "dirscan/scan_entries.h"
 #include "flc/command_line.h"
 #include "flc/file_info.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -100,6 +101,16 @@ void FlcWalkPairs(FlcRun* run, const PairPlan& plan, const ResolvedPath& path1,
   // Pass 1 pairs every file under tree 1 with the file of the same relative
   // path under tree 2; pass 0 walks tree 2 for the files tree 1 lacks.
   const std::string prefix[2] = {pair[0].substr(0, base[0]), pair[1].substr(0, base[1])};
+  // The files are looked up below the host paths of the two directories:
+  // typed components were upper-cased, and each of them would otherwise be
+  // searched for without regard to case at every look-up.
+  std::string lookup[2];
+  for (int k = 0; k < 2; ++k) {
+    // With its separator, a drive alone ("C:") names the root.
+    if (ResolvePath(prefix[k] + "\\", &lookup[k]) != 0) {
+      lookup[k] = prefix[k];
+    }
+  }
   uint16_t mode = ZeldirMode(plan.kind == kPairPatterns ? ' ' : 'A', 'S');
   for (int k = 0; k < 2; ++k) {
     int pass = k == 0 ? kFlcPassTree1 : kFlcPassTree2;
@@ -118,7 +129,9 @@ void FlcWalkPairs(FlcRun* run, const PairPlan& plan, const ResolvedPath& path1,
         } else if (entry.kind == kEntryFile) {
           ++seen;
           std::string name(entry.name);
-          FlcCompareFileInfo(run, prefix[0] + relative + name, prefix[1] + relative + name, pass);
+          std::string tail = relative + name;
+          FlcCompareFileInfo(run, prefix[0] + tail, prefix[1] + tail, pass, lookup[0] + tail,
+                             lookup[1] + tail);
         }
       }
     }
