@@ -21,6 +21,7 @@
 
 namespace tmux_session {
 
+// The environment variable `name`, or `fallback` when it is unset or empty.
 inline std::string Env(const char* name, const char* fallback = "") {
   const char* value = std::getenv(name);
   return value != nullptr && *value != '\0' ? value : fallback;
@@ -39,6 +40,7 @@ inline std::string Quote(const std::string& text) {
   return quoted + "'";
 }
 
+// True when tmux is on the PATH.
 inline bool HaveTmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 
 // One tmux server of its own per test, stopped at the end.
@@ -122,9 +124,8 @@ class Scratch {
 };
 
 
-// Cells of one captured row with their colours: the pane's SGR sequences
-// followed character by character, the colours in force carried on from the
-// rows before (`state`). -1 is the terminal's default colour.
+// A cell of a captured row with its colours; -1 is the terminal's default
+// colour.
 struct Shown {
   std::string ch;  // the character, UTF-8
   int fg = -1;
@@ -132,6 +133,9 @@ struct Shown {
   bool bold = false;
 };
 
+// The cells of one row captured with -e: its SGR sequences followed character
+// by character, starting from and updating the colours in force `*carried`
+// (tmux does not repeat them at the start of each row).
 inline std::vector<Shown> ParseRow(const std::string& line, Shown* carried) {
   std::vector<Shown> cells;
   Shown& state = *carried;
@@ -191,7 +195,7 @@ inline std::vector<Shown> ParseRow(const std::string& line, Shown* carried) {
   return cells;
 }
 
-// Every captured row (tmux capture -e) as cells with their colours.
+// Every row of a capture taken with -e, the colours carried from row to row.
 inline std::vector<std::vector<Shown>> ParseScreen(const std::vector<std::string>& lines) {
   std::vector<std::vector<Shown>> rows;
   Shown state;
