@@ -427,6 +427,7 @@ void PadDrawer::DrawChart(size_t start) {
   int base;
   const bool header = head.level == 0;
   int prev_level;
+  uint16_t case_sub = 0;
   ClearGroup();
   std::memset(pattern_, ' ', kPadRowBytes);
   if (header) {
@@ -511,8 +512,15 @@ void PadDrawer::DrawChart(size_t start) {
 
     // Going back to a shallower column prints the rows filled so far.
     if (column < deepest_column_) FlushRows(column);
+    if (!header && column == 0 && (rec.marks & kMarkCaseDeferred)) {
+      if (i != start) {
+        FlushRows(0);
+        ConnectorBox(0, count_[0], head.connector_no, case_sub, false);
+      }
+      ++case_sub;
+    }
     int at = count_[column];
-    if (kind == 22 && rec.branch_pos >= 2 && column > 0) {
+    if (kind == 22 && rec.branch_pos >= 2 && column > 0 && !(rec.marks & kMarkCaseDeferred)) {
       // The switch's own branch for this case, in the switch's column, and
       // the case label beside it.
       FlushRows(column - 1);
@@ -533,9 +541,27 @@ void PadDrawer::DrawChart(size_t start) {
         (jumps > 24 || deepest - base >= columns_)) {
       // Too deep for the page: the body becomes a chart of its own behind
       // a numbered connector.
-      recs_[i + 1].connector_no = next_connector_;
-      ConnectorBox(column + 1, count_[column + 1], next_connector_, 0, true);
-      ++next_connector_;
+      const uint16_t number = next_connector_++;
+      recs_[i + 1].connector_no = number;
+      ConnectorBox(column + 1, start_row_[column], number, 0, true);
+      if (rec.kind & kLfSwitch) {
+        // One empty branch per further case, each with the same connector
+        // and the case's sub-number; the cases follow in one chart.
+        std::vector<size_t> cases;
+        for (size_t k = i + 1; k < end; ++k) {
+          if (recs_[k].level == rec.level + 1 && (recs_[k].kind & kLfCase)) {
+            recs_[k].marks |= kMarkCaseDeferred;
+            cases.push_back(k);
+          }
+        }
+        for (size_t n = 1; n < cases.size(); ++n) {
+          FlushRows(column);
+          const bool final_case = n + 1 == cases.size();
+          DrawSymbol(final_case ? 3 : 5, column, count_[column], cases[n], "", false,
+                     final_case && last, false);
+          ConnectorBox(column + 1, start_row_[column], number, static_cast<uint16_t>(n), true);
+        }
+      }
       deepest_column_ = column + 1;
       i = end - 1;
     }

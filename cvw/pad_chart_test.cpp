@@ -89,6 +89,23 @@ TEST(PadChart, DeepLoopsContinueBehindAConnector) {
   EXPECT_EQ(out.find("PAD - "), out.rfind("PAD - "));  // one heading
 }
 
+TEST(PadChart, ADeepSwitchDefersItsCasesWithSubNumbers) {
+  const std::string out = Chart(
+      "void f(void)\n{\n while (a)\n  while (b) {\n   {\n    switch (c) {\n"
+      "    case 1: x(); break;\n    case 2: y(); break;\n    default: z();\n    }\n   }\n  }\n}\n");
+  // The switch keeps one empty branch per case, each behind connector 001
+  // with the case's sub-number; the cases follow after the end box, each
+  // after the first behind the same connector box.
+  const size_t end_box = out.find(" / end \\");
+  ASSERT_NE(end_box, std::string::npos);
+  for (const char* sub : {" \\ -01 / ", " \\ -02 / "}) {
+    const size_t before = out.find(sub);
+    ASSERT_LT(before, end_box) << sub;
+    EXPECT_NE(out.find(sub, end_box), std::string::npos) << sub;
+  }
+  EXPECT_GT(out.find("case 2:"), end_box);
+}
+
 TEST(PadChart, PagedChartsStartOnANewPage) {
   const std::string source = "void f(void)\n{\n\ta();\n}\nvoid g(void)\n{\n\tb();\n}\n";
   const std::string out = Chart(source, 0x31);

@@ -1,6 +1,7 @@
 #include "cvw/viewer.h"
 
 #include <cstdio>
+#include <new>
 
 #include "cvw/analysis.h"
 #include "cvw/listing.h"
@@ -68,14 +69,26 @@ int NotBuilt(char mode) {
 
 }  // namespace
 
+static int RunMode(Settings& s);
+
 int RunViewer(const std::vector<std::string>& args) {
-  Settings s;
-  s.machine_mode = DosGetMachineMode();
-  if (ParseCommandLine(args, &s) != 0) {
-    WriteUsage();
-    return -1;
+  try {
+    Settings s;
+    s.machine_mode = DosGetMachineMode();
+    if (ParseCommandLine(args, &s) != 0) {
+      WriteUsage();
+      return -1;
+    }
+    EchoParameters(s);
+    return RunMode(s);
+  } catch (const std::bad_alloc&) {
+    // A store that cannot grow ends the run as a failed allocation does.
+    WriteMessage("ZELCVW003 : MEMORY ALLOCATE ERROR !! rc=%d\n", rc::kNotEnoughMemory);
+    return rc::kNotEnoughMemory;
   }
-  EchoParameters(s);
+}
+
+static int RunMode(Settings& s) {
   s.keyword_limit = s.run_mode == 'L' ? kKeywordLimitListing : kKeywordLimitOther;
   switch (s.run_mode) {
     case 'L':
