@@ -14,6 +14,7 @@ constexpr int kMargin = 6;
 constexpr int kColumnWidth = 30;
 constexpr int kTextRowLimit = 20;   // a statement's rows end before this row
 constexpr int kLabelRowLimit = 21;  // case and label texts
+constexpr int kSlots = 5;           // columns a row buffer holds
 
 struct PadPieces {
   std::string_view left[15];
@@ -214,7 +215,8 @@ void PadDrawer::SetPattern(int column, std::string_view piece) {
 void PadDrawer::FlushRows(int column) {
   int used = 0;
   int h = 0;
-  for (int c = 0; c < columns_; ++c) {
+  // A connector may stand one column right of the last.
+  for (int c = 0; c < kSlots; ++c) {
     if (count_[c] > 0) used = c + 1;
     h = std::max(h, count_[c]);
   }
@@ -351,6 +353,7 @@ int PadDrawer::DrawSymbol(int kind, int column, int at, size_t index, std::strin
 }
 
 void PadDrawer::ConnectorBox(int column, int at, uint16_t number, uint16_t sub, bool lead) {
+  if (column >= kSlots) return;  // past the row buffer: the number alone is kept
   at = Reserve(column, std::max(at, count_[column]), 2);
   char text[16];
   char* row1 = Cell(at, column);
