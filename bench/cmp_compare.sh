@@ -37,12 +37,13 @@ import json, sys
 r = json.load(open(sys.argv[1]))["results"]
 base = r[0]["median"]
 for x in r:
-    name = " ".join(x["command"].split()[:2]).replace(x["command"].split()[0], x["command"].split()[0].rsplit("/", 1)[-1])
+    words = x["command"].split()
+    name = words[0].rsplit("/", 1)[-1] + ("" if words[0] == "diff" else " " + words[1])
     print(f"  {name:<12} median {x['median']*1000:9.1f} ms  ({x['median']/base:5.2f} x diff)")
 PY
   fi
   local peak
-  peak=$( { /usr/bin/time -f %M "$zelcmp" -C "$old" "$new" >/dev/null 2>/dev/null; } 2>&1 | tail -1)
+  peak=$(/usr/bin/time -f %M -o "$work/peak" "$zelcmp" -C "$old" "$new" >/dev/null 2>&1; cat "$work/peak")
   local limit=$(( (4 * bytes + 16 * 1048576) / 1024 ))
   echo "  ZELCMP -C peak memory ${peak} KiB (goal ${limit} KiB)"
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cmp/dir_scan.h"
+#include "platform/paths.h"
 
 namespace zelcmp {
 namespace {
@@ -317,6 +318,7 @@ void StepTree(const char* path_name, char class_letter, char subdir_letter, Comp
   bool table_closed = false;
   bool new_directory = true;
   std::string directory;
+  std::string host_directory;
   bool broken = false;
   while (n != 0 && !broken) {
     size_t at = 0;
@@ -331,7 +333,13 @@ void StepTree(const char* path_name, char class_letter, char subdir_letter, Comp
       std::string entry(text, std::find(text, text + length, '\0'));
       at += 3 + length;
       if (kind == 'P') {
-        if (entry != directory) new_directory = true;
+        if (entry != directory) {
+          new_directory = true;
+          // The scan gives the path upper-cased; finding each of its
+          // components again for every file would search every folder on the
+          // way, so the folder is found once and its files opened in it.
+          if (ResolvePath(entry, &host_directory) != 0) host_directory = entry;
+        }
         directory = entry;
         if (new_directory) {
           if (file_number != 0) {
@@ -349,7 +357,7 @@ void StepTree(const char* path_name, char class_letter, char subdir_letter, Comp
         continue;
       }
       ++file_number;
-      std::string full = directory + "\\" + entry;
+      std::string full = host_directory + "/" + entry;
       if (LoadFile(full.c_str(), 1, data, io, true) == 0) {
         StepCounts counts;
         CountSteps(*data, file_class, &counts, *settings, out);
