@@ -2,8 +2,12 @@
 // grid, so these hold for both back ends.
 #include "platform/screen.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 #include "platform/system.h"
@@ -229,6 +233,33 @@ TEST(Screen, TestScreenStaysWhenTheProgramOpensAndClosesItsScreen) {
   EXPECT_TRUE(ScreenIsOpen());
   EXPECT_EQ(screen.Row(0).substr(0, 4), "kept");
   EXPECT_THROW(MemoryScreen second, std::logic_error);
+}
+
+TEST(Screen, TerminalScreenNeedsATerminal) {
+  // In a child whose standard input and output are no terminal.
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, STDIN_FILENO);
+    dup2(out[1], STDOUT_FILENO);
+    dup2(out[1], STDERR_FILENO);
+    uint16_t rc = ScreenOpen();
+    std::printf("rc=%d open=%d\n", rc, ScreenIsOpen() ? 1 : 0);
+    std::fflush(stdout);
+    _exit(0);
+  }
+  close(out[1]);
+  std::string text;
+  char buffer[256];
+  ssize_t n;
+  while ((n = read(out[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
+  close(out[0]);
+  waitpid(pid, nullptr, 0);
+  EXPECT_EQ(text,
+            "The full screen needs a terminal on standard input and output.\n"
+            "rc=355 open=0\n");
 }
 
 TEST(Screen, BeepsAreCounted) {

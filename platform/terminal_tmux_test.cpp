@@ -284,6 +284,20 @@ TEST_F(TerminalSizeTest, ShrinkingAsksForRoomAndGrowingRedraws) {
   EXPECT_EQ(tmux_.Capture().find("Enlarge"), std::string::npos);
 }
 
+TEST_F(TerminalSizeTest, UnknownOrMissingTerminalTypeGetsAMessage) {
+  ASSERT_EQ(tmux_.Run({"start", "TERM=nonesuch " + Quote(Keyecho()) + "; echo rc=$?; " +
+                                    "env -u TERM " + Quote(Keyecho()) + "; echo rc=$?"}),
+            0);
+  ASSERT_TRUE(tmux_.Wait("needs TERM"));
+  std::string shown = tmux_.Capture({"-J", "-S", "-"});
+  EXPECT_NE(shown.find("The full screen cannot drive the terminal type \"nonesuch\".\nrc=1\n"),
+            std::string::npos)
+      << shown;
+  EXPECT_NE(shown.find("The full screen needs TERM to name the terminal type.\nrc=1\n"),
+            std::string::npos)
+      << shown;
+}
+
 TEST_F(TerminalSizeTest, TooSmallTerminalGetsAMessage) {
   ASSERT_EQ(tmux_.Run({"start", "-x", "70", "-y", "20", Quote(Keyecho()) + "; echo rc=$?"}),
             0);
