@@ -173,8 +173,17 @@ void ScanLine(LineStore* store, size_t index, ScanState* st, Settings* settings,
         continue;
       }
       const unsigned char c = static_cast<unsigned char>(text[i]);
-      const bool in_const = st->in_string || st->in_char;
       const uint8_t cls = kClass[c];
+      if (cls == kOtherByte && !pending) {
+        // Blanks, tabs and control characters end a word and do nothing else.
+        size_t run = i + 1;
+        while (run < n && kClass[static_cast<unsigned char>(text[run])] == kOtherByte) ++run;
+        prev = static_cast<unsigned char>(text[run - 1]);
+        i = run;
+        if (len > 0) complete = true;
+        continue;
+      }
+      const bool in_const = st->in_string || st->in_char;
       if (pending) {
         // The second byte of a double-byte character is never a backslash,
         // brace or quote.
