@@ -46,6 +46,25 @@ class LineIndex {
     }
   }
 
+  // The hash of the old window at r, kept while its size stays.
+  struct OldWindow {
+    uint32_t size = 0;
+    uint32_t hash = 0;
+  };
+  // False when the `lines` lines from old r and new s surely differ (their
+  // window hashes differ, or before any window level exists, their last
+  // lines); both windows must lie inside their files.
+  bool WindowsMayMatch(uint32_t r, uint32_t s, uint32_t lines, OldWindow* old_window) const {
+    if (new_prefix_.empty() || lines >= power_.size()) {
+      return old_class_[r + lines - 1] == new_class_[s + lines - 1];
+    }
+    if (old_window->size != lines) {
+      old_window->size = lines;
+      old_window->hash = WindowHash(old_prefix_, r, lines);
+    }
+    return WindowHash(new_prefix_, s, lines) == old_window->hash;
+  }
+
   // The level whose window is the longest not above `lines`.
   static int LevelFor(uint32_t lines) {
     int level = 0;
@@ -347,6 +366,7 @@ void Matcher::MatchRange(int i) {
     uint32_t old_left = o_end - r + 1;  // no block from r is longer
     if (best >= old_left) continue;
     int level = LineIndex::LevelFor(best + 1);
+    LineIndex::OldWindow old_window;
     const uint32_t* at;
     const uint32_t* stop;
     index.Bucket(level, r, n_head, &at, &stop);
@@ -354,11 +374,13 @@ void Matcher::MatchRange(int i) {
       uint32_t s = *at++;
       if (s > n_end) break;
       if (!index.Alive(s)) continue;
-      if (index.NewClass(s) != index.OldClass(r)) continue;
-      // A block that is not longer than `best` cannot win.
-      if (best > 0 && (s + best > n_end || index.OldClass(r + best) != index.NewClass(s + best))) {
-        continue;
+      // A block that is not longer than `best` cannot win: the first
+      // best + 1 lines must match.
+      if (best > 0) {
+        if (s + best > n_end) continue;
+        if (!index.WindowsMayMatch(r, s, best + 1, &old_window)) continue;
       }
+      if (index.NewClass(s) != index.OldClass(r)) continue;
       if (rr.lineNo == news[s].partnerLineNo) continue;
       uint32_t length = 1;
       while (r + length <= o_end && s + length <= n_end &&
