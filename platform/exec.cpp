@@ -14,6 +14,7 @@
 #include "platform/host.h"
 #include "platform/paths.h"
 #include "platform/result_codes.h"
+#include "platform/screen.h"
 
 extern char** environ;
 
@@ -147,13 +148,39 @@ uint16_t DosExecPgm(std::string_view program, std::string_view tail,
 
   std::fflush(stdout);
   std::fflush(stderr);
+  // The child gets the terminal in its normal state; while it runs, Ctrl-C
+  // and Ctrl-\ are its own and do not end the program waiting for it.
+  ScreenSuspend();
+  struct sigaction ignore = {}, old_int = {}, old_quit = {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGINT, &ignore, &old_int);
+  sigaction(SIGQUIT, &ignore, &old_quit);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGINT);
+  sigaddset(&defaults, SIGQUIT);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
   pid_t pid;
-  int err = posix_spawn(&pid, path.c_str(), nullptr, nullptr, arg_pointers.data(), env);
-  if (err != 0) return fail(err == ENOENT ? rc::kFileNotFound : CodeFromErrno(err));
+  int err = posix_spawn(&pid, path.c_str(), nullptr, &attr, arg_pointers.data(), env);
+  posix_spawnattr_destroy(&attr);
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return fail(CodeFromErrno(errno));
+  int wait_err = 0;
+  if (err == 0) {
+    while (waitpid(pid, &status, 0) < 0) {
+      if (errno != EINTR) {
+        wait_err = errno;
+        break;
+      }
+    }
   }
+  sigaction(SIGINT, &old_int, nullptr);
+  sigaction(SIGQUIT, &old_quit, nullptr);
+  ScreenResume();
+  if (err != 0) return fail(err == ENOENT ? rc::kFileNotFound : CodeFromErrno(err));
+  if (wait_err != 0) return fail(CodeFromErrno(wait_err));
   ResultCodes codes;
   if (WIFEXITED(status)) {
     codes.exit_code = static_cast<uint16_t>(WEXITSTATUS(status));
