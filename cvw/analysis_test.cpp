@@ -45,6 +45,8 @@ TEST(Analysis, StatementsBecomeRecordsByCRole) {
       {"switch (c) { case 1: a = b ? c : d; break; default: ; }",
        {"1:switch(c)", "2:case 1:", "2:a=b?c:d;", "2:break;", "2:default:"}},
       {"s = \"a;{\"; t = ';';", {"1:s=\"a;{\";", "1:t=';';"}},
+      // an escaped backslash does not escape the closing quote
+      {"s = \"a\\\\\"; t();", {"1:s=\"a\\\\\";", "1:t();"}},
       {"char *p = &q;\nx = a * b;", {"1:char *p= &q;", "1:x=a*b;"}},
       {"do {\n a--;\n} while (a > 0);\nz();", {"1:do", "2:a--;", "1:while(a>0)", "1:z();"}},
       {"for (i = 0; i < n; i++)\n  total += i; /* sum */\nend:\n  return total;",

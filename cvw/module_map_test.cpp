@@ -117,6 +117,20 @@ TEST(ModuleMap, RecursionIsCutAsAReferenceBox) {
   EXPECT_EQ(out.find("[0002]"), std::string::npos);
 }
 
+TEST(ModuleMap, LongCyclesEndAndEveryFunctionIsDrawn) {
+  // A cycle of 200 functions is longer than the recursion path; two
+  // self-recursive functions call each other. Both runs end.
+  std::string source;
+  for (int i = 0; i < 200; ++i) {
+    source += "void f" + std::to_string(i) + "(void) { f" + std::to_string((i + 1) % 200) + "(); }\n";
+  }
+  source += "void a(void) { a(); b(); }\nvoid b(void) { b(); a(); }\n";
+  const std::string out = Report({{"T.C", source}}, 'S');
+  for (const char* name : {" f0 ", " f199 ", " a ", " b "}) {
+    EXPECT_NE(out.find(name), std::string::npos) << name;
+  }
+}
+
 TEST(ModuleMap, AChainDeeperThanTheColumnsContinuesAsATreeOfItsOwn) {
   // f1 -> f2 -> f3 -> f4 -> f5: f4 stands in the last column as a
   // reference and is drawn again as a root joined from the left.
