@@ -91,6 +91,30 @@ TEST_F(FlcPrograms, MissingModuleComparesThePathsAsTyped) {
                              "?? ??\n"));
   // The linked-in scan needs no module.
   EXPECT_EQ(Run("ZELFLCR", {"../one", "../two"}).err, "");
+  // A search that fails other than by not finding abandons the pair.
+  r = Run("ZELFLC", {"D:\\A.C", "../two/a.c"});
+  EXPECT_EQ(r.err, "ZELFLC002 : ZELDIR.DLL LOAD ERROR\nZELFLC031 : FILE SEARCH ERROR !! rc=15\n");
+  EXPECT_EQ(r.out, "");
+  r = Run("ZELFLC", {"../one/a.c", "d:/a.c"});
+  EXPECT_EQ(r.err, "ZELFLC002 : ZELDIR.DLL LOAD ERROR\nZELFLC032 : FILE SEARCH ERROR !! rc=15\n");
+}
+
+TEST_F(FlcPrograms, RealModeBuildWalksTreesWithTheSystemHandle) {
+  // Enough subdirectories that the walk reads them in several batches.
+  for (int i = 0; i < 140; ++i) {
+    std::string sub = "sub" + std::to_string(i);
+    WriteStamped(dir_, "one/" + sub + "/f.c", "f");
+    WriteStamped(dir_, "two/" + sub + "/f.c", "f");
+    WriteStamped(dir_, "one/" + sub + "/deeper/g.c", "g");
+  }
+  FlcResult linked = Run("ZELFLCR", {"-S", "../one", "../two"});
+  FlcResult loaded = Run("ZELFLC", {"-S", "../one", "../two"});
+  EXPECT_EQ(linked.out, loaded.out);
+  size_t blocks = 0;
+  for (size_t at = 0; (at = linked.out.find(kSeparator, at)) != std::string::npos; ++at) ++blocks;
+  EXPECT_EQ(blocks, 1u + 140u + 140u);
+  EXPECT_NE(linked.out.find("\\TWO\\sub99\\deeper\\g.c\n *** FILE NOT FOUND!!"),
+            std::string::npos);
 }
 
 TEST_F(FlcPrograms, ParameterErrorsEndWithStatusZero) {
