@@ -50,7 +50,9 @@ class TokenReader {
   }
   size_t record() const { return record_; }
   uint32_t line_no() const { return record_ < lines_.size() ? lines_.records[record_].line_no : 0; }
-  uint8_t level() const { return record_ < lines_.size() ? lines_.records[record_].block_level : 0; }
+  uint8_t level() const {
+    return record_ < lines_.size() ? lines_.records[record_].block_level : 0;
+  }
 
   // Reads the next token; false at the end of the store.
   bool Next(Token* t);
@@ -144,7 +146,8 @@ bool TokenReader::Read(Token* t) {
     }
     const std::string_view text = Text();
     const unsigned char c = static_cast<unsigned char>(text[pos_]);
-    const unsigned char c2 = pos_ + 1 < text.size() ? static_cast<unsigned char>(text[pos_ + 1]) : 0;
+    const unsigned char c2 =
+        pos_ + 1 < text.size() ? static_cast<unsigned char>(text[pos_ + 1]) : 0;
     if (in_comment_) {
       if (c == '*' && c2 == '/') {
         in_comment_ = false;

@@ -95,18 +95,18 @@ TEST(Analysis, KindAndExpressionFlags) {
 
 TEST(Analysis, HeadersAndLines) {
   const Built b = Analyse(
-      "int f(int);\n"               // a prototype: no chart
-      "int g(a, b)\n"               // old-style parameters are not kept
+      "int f(int);\n"  // a prototype: no chart
+      "int g(a, b)\n"  // old-style parameters are not kept
       "int a; char *b;\n"
       "{\n"
       "  x(a,\n"
       "    b);\n"
       "}\n"
-      "void h(void) {\n"            // the brace on the header line
+      "void h(void) {\n"  // the brace on the header line
       "}\n"
       "void k(void)\n{\n  y();\n}\n");
-  EXPECT_EQ(Texts(b.charts),
-            (std::vector<std::string>{"0:g(a,b)", "1:x(a,b);", "0:h(void)", "0:k(void)", "1:y();"}));
+  EXPECT_EQ(Texts(b.charts), (std::vector<std::string>{"0:g(a,b)", "1:x(a,b);", "0:h(void)",
+                                                       "0:k(void)", "1:y();"}));
   EXPECT_EQ(b.charts.records[0].first_line, 2u);
   EXPECT_EQ(b.charts.records[0].last_line, 4u);
   EXPECT_EQ(b.charts.records[1].first_line, 5u);

@@ -15,9 +15,9 @@ struct Directive {
 // Only the first 9 entries are looked up: line and undef are never
 // recognised and change nothing.
 constexpr Directive kDirectiveTable[] = {
-    {"define", 0x40}, {"include", 0x00}, {"if", 0x20},   {"ifdef", 0x24},
-    {"ifndef", 0x22}, {"elif", 0x30},    {"else", 0x10}, {"endif", 0x08},
-    {"defined", 0x04}, {"line", 0x00},   {"undef", 0x00},
+    {"define", 0x40},  {"include", 0x00}, {"if", 0x20},    {"ifdef", 0x24},
+    {"ifndef", 0x22},  {"elif", 0x30},    {"else", 0x10},  {"endif", 0x08},
+    {"defined", 0x04}, {"line", 0x00},    {"undef", 0x00},
 };
 constexpr int kDirectivesLookedUp = 9;
 constexpr int kDirDefined = 8;

@@ -28,8 +28,7 @@ struct CondState {
 // Evaluates the rest of a "#" line (`rest`, the text after the "#"): define
 // adds a name, if/ifdef/ifndef/elif/else/endif move the skip state. Sets
 // `*flags` to exactly kLfPreproc once a directive word is recognised.
-void EvalDirective(std::string_view rest, CondState* state, Settings* settings,
-                   uint16_t* flags);
+void EvalDirective(std::string_view rest, CondState* state, Settings* settings, uint16_t* flags);
 
 // True when `word` equals one of the defined names (case counts).
 bool IsDefined(const Settings& settings, std::string_view word);

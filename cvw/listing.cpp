@@ -60,9 +60,10 @@ int LineNumber(uint32_t number, char* out) {
 int ListSource(const LineStore& store, const Settings& settings) {
   const auto& marks = settings.Japanese() ? kDoubleMarks : kSingleMarks;
   // " ソース ファイル名：" / " SOURCE FILE NAME : "
-  const char* label = settings.Japanese()
-                          ? " \x83\x5C\x81\x5B\x83\x58 \x83\x74\x83\x40\x83\x43\x83\x8B\x96\xBC\x81\x46"
-                          : " SOURCE FILE NAME : ";
+  const char* label =
+      settings.Japanese()
+          ? " \x83\x5C\x81\x5B\x83\x58 \x83\x74\x83\x40\x83\x43\x83\x8B\x96\xBC\x81\x46"
+          : " SOURCE FILE NAME : ";
   // Number, gap, text up to its column limit (a tab adds at most one tab
   // width past it) and room for the deepest marks.
   char line[kTextColumn + kListTextColumns + 64];

@@ -47,24 +47,20 @@ std::string Blanks(int n) { return std::string(static_cast<size_t>(n), ' '); }
 
 TEST(Listing, BracketsArrowsAndTheEmptyLastRecord) {
   const std::string h = "\xC4";  // horizontal
-  std::string expected = kHeading + kRuler +
-                         "0001" + Blanks(24) + "int f()\n" +
-                         "0002 \xDA" + std::string(19, '\xC4') + "   {\n" +
-                         "0003 <\xC4" + Blanks(21) + "        return 0;\n" +
-                         "0004 \xC0" + std::string(19, '\xC4') + "   }\n" +
+  std::string expected = kHeading + kRuler + "0001" + Blanks(24) + "int f()\n" + "0002 \xDA" +
+                         std::string(19, '\xC4') + "   {\n" + "0003 <\xC4" + Blanks(21) +
+                         "        return 0;\n" + "0004 \xC0" + std::string(19, '\xC4') + "   }\n" +
                          "0005" + Blanks(24) + "\n";
   EXPECT_EQ(List("int f()\n{\n\treturn 0;\n}\n"), expected);
 }
 
 TEST(Listing, BranchAndBreakMarksInBothSets) {
   const char* source = "switch (a) {\ncase 1:\nbreak;\n}\n#define A 1\nreturn 0;";
-  std::string single = kHeading + kRuler +
-                       "0001 \xDA" + std::string(19, '\xC4') + "   switch (a) {\n" +
-                       "0002 \xC3" + std::string(19, '\xC4') + "   case 1:\n" +
-                       "0003 <\xC4" + Blanks(21) + "break;\n" +
-                       "0004 \xC0" + std::string(19, '\xC4') + "   }\n" +
-                       "0005 * " + Blanks(21) + "#define A 1\n" +
-                       "0006 <\xC4" + Blanks(21) + "return 0;\n";
+  std::string single = kHeading + kRuler + "0001 \xDA" + std::string(19, '\xC4') +
+                       "   switch (a) {\n" + "0002 \xC3" + std::string(19, '\xC4') +
+                       "   case 1:\n" + "0003 <\xC4" + Blanks(21) + "break;\n" + "0004 \xC0" +
+                       std::string(19, '\xC4') + "   }\n" + "0005 * " + Blanks(21) +
+                       "#define A 1\n" + "0006 <\xC4" + Blanks(21) + "return 0;\n";
   EXPECT_EQ(List(source), single);
 
   auto repeat = [](const char* cell, int n) {
@@ -73,12 +69,12 @@ TEST(Listing, BranchAndBreakMarksInBothSets) {
     return s;
   };
   const char* kH = "\x84\x9F";  // ─
-  std::string japanese = kHeadingJ + kRuler +
-                         "0001 \x84\xA1" + repeat(kH, 9) + "   switch (a) {\n" +  // ┌
-                         "0002 \x84\xA5" + repeat(kH, 9) + "   case 1:\n" +       // ├
-                         "0003 \x81\xA9" + Blanks(21) + "break;\n" +              // ←
-                         "0004 \x84\xA4" + repeat(kH, 9) + "   }\n" +             // └
-                         "0005 \x81\x7E" + Blanks(21) + "#define A 1\n" +         // ×
+  std::string japanese = kHeadingJ + kRuler + "0001 \x84\xA1" + repeat(kH, 9) +
+                         "   switch (a) {\n" +                               // ┌
+                         "0002 \x84\xA5" + repeat(kH, 9) + "   case 1:\n" +  // ├
+                         "0003 \x81\xA9" + Blanks(21) + "break;\n" +         // ←
+                         "0004 \x84\xA4" + repeat(kH, 9) + "   }\n" +        // └
+                         "0005 \x81\x7E" + Blanks(21) + "#define A 1\n" +    // ×
                          "0006 \x81\xA9" + Blanks(21) + "return 0;\n";
   EXPECT_EQ(List(source, 0x81), japanese);
 }
@@ -139,8 +135,7 @@ TEST(Listing, HeadingsEveryHundredAndRulersEveryTwentyFive) {
   EXPECT_EQ(rulers, 401u);
   EXPECT_EQ(LineOf(out, "10000"), "10000" + Blanks(23) + "x;");
   EXPECT_EQ(out.find(kHeading + kRuler + "0001"), 0u);
-  EXPECT_NE(out.find("0100" + Blanks(24) + "x;\n" + kHeading + kRuler + "0101"),
-            std::string::npos);
+  EXPECT_NE(out.find("0100" + Blanks(24) + "x;\n" + kHeading + kRuler + "0101"), std::string::npos);
 }
 
 TEST(Listing, EmptyFileGivesAnEmptyListing) { EXPECT_EQ(List(""), ""); }

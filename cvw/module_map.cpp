@@ -194,10 +194,12 @@ int PrintModuleList(ModuleTable* table, const Settings& settings) {
   PrepareModules(table, 'M');
   const bool j = settings.Japanese();
   // " *** モジュール名一覧  ---" / " ソース ファイル名："
-  const char* title = j ? " *** \x83\x82\x83\x57\x83\x85\x81\x5B\x83\x8B\x96\xBC\x88\xEA\x97\x97  ---"
-                        : " *** MODULE NAME LIST  ---";
-  const char* label = j ? " \x83\x5C\x81\x5B\x83\x58 \x83\x74\x83\x40\x83\x43\x83\x8B\x96\xBC\x81\x46"
-                        : " SOURCE FILE NAME : ";
+  const char* title =
+      j ? " *** \x83\x82\x83\x57\x83\x85\x81\x5B\x83\x8B\x96\xBC\x88\xEA\x97\x97  ---"
+        : " *** MODULE NAME LIST  ---";
+  const char* label =
+      j ? " \x83\x5C\x81\x5B\x83\x58 \x83\x74\x83\x40\x83\x43\x83\x8B\x96\xBC\x81\x46"
+        : " SOURCE FILE NAME : ";
   const TableIndex index = BuildIndex(*table, CountDefinitions(*table));
   for (const ModuleEntry& e : table->entries) {
     if (e.level == kLevelFile) {
@@ -292,7 +294,9 @@ struct Column {
 class MapDrawer {
  public:
   MapDrawer(ModuleTable* table, const Settings& settings)
-      : table_(table), settings_(settings), p_(settings.Japanese() ? kDoublePieces : kSinglePieces) {
+      : table_(table),
+        settings_(settings),
+        p_(settings.Japanese() ? kDoublePieces : kSinglePieces) {
     if (!settings.Japanese()) {
       columns_ = 4;
       page_length_ = 50;
@@ -366,11 +370,24 @@ int MapDrawer::DrawBox(int column) {
   std::string_view in = p_.connector[0];
   std::string_view run = kSixBlanks;
   switch (k) {
-    case 1: in = p_.connector[1]; run = p_.line6; break;
-    case 2: in = p_.connector[2]; run = p_.line6; break;
-    case 3: in = p_.connector[4]; run = p_.line6; break;
-    case 4: in = p_.connector[3]; run = p_.line6; break;
-    default: break;
+    case 1:
+      in = p_.connector[1];
+      run = p_.line6;
+      break;
+    case 2:
+      in = p_.connector[2];
+      run = p_.line6;
+      break;
+    case 3:
+      in = p_.connector[4];
+      run = p_.line6;
+      break;
+    case 4:
+      in = p_.connector[3];
+      run = p_.line6;
+      break;
+    default:
+      break;
   }
   int row = 3;
   std::string_view name = e.name;
@@ -427,7 +444,8 @@ void MapDrawer::FlushRow() {
   }
   if (h == 0) return;
   for (int c = 0; c < used; ++c) {
-    for (int r = counts[c]; r < h; ++r) std::memcpy(Cell(r, c), Cell(counts[c] - 1, c), kColumnBytes);
+    for (int r = counts[c]; r < h; ++r)
+      std::memcpy(Cell(r, c), Cell(counts[c] - 1, c), kColumnBytes);
   }
   for (int r = 0; r < h; ++r) rows_[r][kColumnBytes * used] = '\0';
   if (page_length_ - lines_ < h) EndSheet(true);
@@ -438,7 +456,8 @@ void MapDrawer::FlushRow() {
 
 void MapDrawer::EndSheet(bool fill) {
   if (settings_.Paged()) {
-    for (int n = page_length_ - lines_; n > 0; --n) std::printf("%s\n", fill ? rows_[kLastRow] : "");
+    for (int n = page_length_ - lines_; n > 0; --n)
+      std::printf("%s\n", fill ? rows_[kLastRow] : "");
     std::printf("%*s[Sheet No. %02d]\n\f", columns_ * kColumnBytes - 14, "", sheet_);
   }
   lines_ = 0;

@@ -84,7 +84,8 @@ TEST(ModuleMap, CallTreeWithBranchesInTheSingleByteSet) {
       Cell(B(8), "V0004") + Cell(B(9), "0002") + Cell(B(9), "0001"),
       Cell(B(8), kTop) + Cell(B(8), kTop) + Cell(B(8), kTop),
       Cell(B(8), "\xB3 main" + B(11) + "\xC3" + std::string(6, '\xC4')) +
-          Cell("\xC2" + std::string(7, '\xC4'), "\xB4 a" + B(14) + "\xC3" + std::string(6, '\xC4')) +
+          Cell("\xC2" + std::string(7, '\xC4'),
+               "\xB4 a" + B(14) + "\xC3" + std::string(6, '\xC4')) +
           Cell(std::string(8, '\xC4'), "\xB4 c" + B(14) + "\xB3"),
       Cell(B(8), kMiddle) + Cell(v + B(6), kMiddle) + Cell(B(8), kMiddle),
       Cell(B(8), kSide) + Cell(v + B(6), kSide) + Cell(B(8), kSide),
@@ -102,16 +103,14 @@ TEST(ModuleMap, CallTreeWithBranchesInTheSingleByteSet) {
       kBlank + Cell(B(8), kBottom),
       kBlank + kBlank,
   };
-  std::string expected =
-      "\n  *** MODULE RELATIONAL MAP --- SOURCE FILE NAME : T.C\n" + B(31) +
-      " MODULE NO        : (0001 - 0004)\n";
+  std::string expected = "\n  *** MODULE RELATIONAL MAP --- SOURCE FILE NAME : T.C\n" + B(31) +
+                         " MODULE NO        : (0001 - 0004)\n";
   for (const std::string& r : rows) expected += r + "\n";
   EXPECT_EQ(Report({{"T.C", source}}, 'S'), expected);
 }
 
 TEST(ModuleMap, RecursionIsCutAsAReferenceBox) {
-  const std::string out =
-      Report({{"T.C", "void a(void) { b(); }\nvoid b(void) { a(); }\n"}}, 'S');
+  const std::string out = Report({{"T.C", "void a(void) { b(); }\nvoid b(void) { a(); }\n"}}, 'S');
   EXPECT_NE(out.find("[0001]"), std::string::npos);
   EXPECT_NE(out.find("(a)"), std::string::npos);
   EXPECT_EQ(out.find("[0002]"), std::string::npos);
@@ -122,7 +121,8 @@ TEST(ModuleMap, LongCyclesEndAndEveryFunctionIsDrawn) {
   // self-recursive functions call each other. Both runs end.
   std::string source;
   for (int i = 0; i < 200; ++i) {
-    source += "void f" + std::to_string(i) + "(void) { f" + std::to_string((i + 1) % 200) + "(); }\n";
+    source +=
+        "void f" + std::to_string(i) + "(void) { f" + std::to_string((i + 1) % 200) + "(); }\n";
   }
   source += "void a(void) { a(); b(); }\nvoid b(void) { b(); a(); }\n";
   const std::string out = Report({{"T.C", source}}, 'S');
@@ -159,11 +159,11 @@ TEST(ModuleMap, PerFileMapsAndOneMapForAll) {
   EXPECT_NE(per_file.find("[0002]"), std::string::npos);  // the call into B.C is a reference
 
   const std::string merged = Report(files, 'S', 0);
-  EXPECT_EQ(merged.find(
-                "\n  *** MODULE RELATIONAL MAP --- SOURCE FILE NAME : A.C\n" + B(31) +
-                " MODULE NO        : (0001 - 0001)\n" + B(31) + " SOURCE FILE NAME : B.C\n" +
-                B(31) + " MODULE NO        : (0002 - 0002)\n"),
-            0u);
+  EXPECT_EQ(
+      merged.find("\n  *** MODULE RELATIONAL MAP --- SOURCE FILE NAME : A.C\n" + B(31) +
+                  " MODULE NO        : (0001 - 0001)\n" + B(31) + " SOURCE FILE NAME : B.C\n" +
+                  B(31) + " MODULE NO        : (0002 - 0002)\n"),
+      0u);
   EXPECT_EQ(merged.find("[0002]"), std::string::npos);  // helper drawn in full
   EXPECT_NE(merged.find("\xB4 helper"), std::string::npos);
 }

@@ -153,7 +153,8 @@ bool SourceSearch::NextSourceFile(std::string_view argument, std::string* name) 
     } else {
       std::string_view copied = argument.substr(0, argument.find_first_of("*?"));
       size_t sep = copied.find_last_of("\\/");
-      prefix_ = sep == std::string_view::npos ? std::string() : std::string(copied.substr(0, sep + 1));
+      prefix_ =
+          sep == std::string_view::npos ? std::string() : std::string(copied.substr(0, sep + 1));
       // Directories that match a wildcard are no source files.
       while (entry.attr & kAttrDirectory) {
         count = 1;
@@ -217,7 +218,8 @@ bool SourceSearch::ReadLnkName(std::string* name) {
   auto refill = [&]() {
     lnk_offset_ += at;
     at = 0;
-    if (DosChgFilePtr(lnk_handle_, static_cast<int64_t>(lnk_offset_), 0, nullptr) != 0) return false;
+    if (DosChgFilePtr(lnk_handle_, static_cast<int64_t>(lnk_offset_), 0, nullptr) != 0)
+      return false;
     return DosRead(lnk_handle_, chunk, sizeof chunk, &count) == 0 && count > 0;
   };
   auto end = [&]() {

@@ -40,19 +40,19 @@ void PrintTo(const Ref& r, std::ostream* os) { *os << r.name << "/" << r.level <
 
 TEST(Modules, DefinitionsDeclarationsAndFirstCalls) {
   const std::string source =
-      "int f(void);\n"                // prototype
+      "int f(void);\n"  // prototype
       "extern int h(int a);\n"
       "int f(void) {\n"
-      "  g(1); g(2); k(g(3));\n"      // g twice more: repeated calls
+      "  g(1); g(2); k(g(3));\n"  // g twice more: repeated calls
       "}\n"
-      "int k(a)\n"                    // K&R definition, brace on a later line
+      "int k(a)\n"  // K&R definition, brace on a later line
       "int a;\n"
       "{\n"
       "  return g(a);\n"
       "}\n";
   const std::vector<Ref> expected = {
-      {"f", 0, 0}, {"h", 0, 0}, {"f", 0, 0xFF}, {"g", 1, 0xFF}, {"g", 1, 0},
-      {"k", 1, 0xFF}, {"g", 1, 0},   {"k", 0, 0xFF}, {"g", 1, 0xFF},
+      {"f", 0, 0},    {"h", 0, 0}, {"f", 0, 0xFF}, {"g", 1, 0xFF}, {"g", 1, 0},
+      {"k", 1, 0xFF}, {"g", 1, 0}, {"k", 0, 0xFF}, {"g", 1, 0xFF},
   };
   EXPECT_EQ(Refs(Collect(source)), expected);
 }
@@ -72,7 +72,7 @@ TEST(Modules, CommentsAfterTheParenthesisAreCaptured) {
   EXPECT_EQ(t.entries[1].comment, "main routine ");
   EXPECT_EQ(t.entries[2].comment, "stars ");
   EXPECT_EQ(t.entries[3].comment, std::string(64, 'c'));  // name, zero, comment: 66 bytes
-  EXPECT_EQ(t.entries[4].comment, "one two");  // joined, and cut at the line end
+  EXPECT_EQ(t.entries[4].comment, "one two");             // joined, and cut at the line end
 }
 
 std::vector<std::string> AllNames(const std::string& argument, uint8_t mode = 1) {
@@ -110,7 +110,9 @@ TEST(Modules, ResponseFilesNameTheObjectModules) {
       {"main.obj+util.obj /NOI\n", {"main.C", "util.C"}},
       {"A+\n  B,OUT.EXE", {"A.C", "B.C"}},
       {"A +B", {"A.C", "B.C"}},  // the last name ends at the end of the file
-      {"/MAP A\x1A" "B", {"A.C"}},
+      {"/MAP A\x1A"
+       "B",
+       {"A.C"}},
       {"", {}},
   };
   for (const Case& c : kCases) {

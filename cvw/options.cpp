@@ -7,9 +7,7 @@
 namespace cvw {
 namespace {
 
-bool IsModeLetter(char c) {
-  return c == 'L' || c == 'S' || c == 'M' || c == 'P' || c == 'C';
-}
+bool IsModeLetter(char c) { return c == 'L' || c == 'S' || c == 'M' || c == 'P' || c == 'C'; }
 
 // Modifier letters and digits written after the mode letter, at most five.
 void ReadModifiers(const std::string& arg, Settings* s) {
@@ -97,8 +95,7 @@ int ParseCommandLine(const std::vector<std::string>& args, Settings* s) {
 void WriteUsage() {
   std::fprintf(stderr, "ZELCVW001 : ZELCVW Ver3.1 PARAMETER ERROR !!!\n");
   std::fprintf(stderr, "ex1) ZELCVW -[L|M]{J} {-D{name} ...} [file name] {> output}\n");
-  std::fprintf(stderr,
-               "ex2) ZELCVW -S{J}{P|B}{0|1|2|3} {-D{name} ...} [file name] {> output}\n");
+  std::fprintf(stderr, "ex2) ZELCVW -S{J}{P|B}{0|1|2|3} {-D{name} ...} [file name] {> output}\n");
   std::fprintf(stderr, "ex3) ZELCVW -P{J}{P|B}{0|2} {-D{name} ...} [file name] {> output}\n");
   std::fprintf(stderr, "ex4) ZELCVW -C{P|B} {-D{name} ...} [file name] {> output}\n");
 }

@@ -23,8 +23,8 @@ struct ParseCase {
 
 TEST(Options, CommandLinesAreCheckedAsDescribed) {
   const ParseCase kCases[] = {
-      {"-L", -1, ' ', 0},                 // mode without a file
-      {"A.C", -1, ' ', 0},                // file without a mode
+      {"-L", -1, ' ', 0},   // mode without a file
+      {"A.C", -1, ' ', 0},  // file without a mode
       {"A.C B.C", -1, ' ', 0},
       {"-LJ0 A.C", 0, 'L', 0x80},
       {"-l a.c", 0, 'L', 1},
@@ -32,24 +32,24 @@ TEST(Options, CommandLinesAreCheckedAsDescribed) {
       {"-LB A.C", -1, 'L', 0x11},
       {"-M2 A.C", -1, 'M', 2},
       {"-MJ A.C", 0, 'M', 0x81},
-      {"-S3 -P A.C", -1, 'S', 3},         // a second mode option
+      {"-S3 -P A.C", -1, 'S', 3},  // a second mode option
       {"-SJP3 A.C", 0, 'S', 0xB3},
       {"-SB0 A.C", 0, 'S', 0x10},
       {"-PJP1 A.C", 0, 'P', 0xB1},
       {"-P2 A.C", 0, 'P', 2},
-      {"-C A.C", -1, 'C', 1},             // compare needs two files
+      {"-C A.C", -1, 'C', 1},  // compare needs two files
       {"-CJ A.C B.C", 0, 'C', 0x81},
       {"-CP A.C B.C", 0, 'C', 0x31},
       {"-C2 A.C B.C", -1, 'C', 2},
       {"-L A.C B.C", -1, 'L', 1},
-      {"-C A.C B.C C.C", -1, 'C', 1},     // a third file
-      {"-J A.C", -1, ' ', 0},             // J alone is no option
+      {"-C A.C B.C C.C", -1, 'C', 1},  // a third file
+      {"-J A.C", -1, ' ', 0},          // J alone is no option
       {"-L -J A.C", -1, 'L', 1},
-      {"-DX -L A.C", 0, 'L', 1},          // the mode option resets the switch
+      {"-DX -L A.C", 0, 'L', 1},  // the mode option resets the switch
       {"-L -DX A.C", 0, 'L', 0x41},
-      {"-DAB -TH A.C", 0, ' ', 0x40},     // no mode: nothing runs
+      {"-DAB -TH A.C", 0, ' ', 0x40},  // no mode: nothing runs
       {"-H -L A.C", 0, 'L', 1},
-      {"-LQQQQQJ A.C", 0, 'L', 1},        // modifiers beyond the fifth are not read
+      {"-LQQQQQJ A.C", 0, 'L', 1},  // modifiers beyond the fifth are not read
       {"-LXJ A.C", 0, 'L', 0x81},
       {"- A.C", -1, ' ', 0},
   };

@@ -33,8 +33,8 @@ const PadPieces kSingle = {
     {"\xC4\xC4\xC4\xC4\xC4\xBF  ", "     \xB3  ", "\xC4\xC4\xC4\xC4\xC4\xD9  ",
      "\xC4\xC4\xC4\xC4\xC4\xBF  ", "     \xB3  ", "\xC4\xC4\xC4\xC4\xC4\xD9  ",
      "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4", "  /     ", " \xB3      ", "  \\     ",
-     "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4", "   \xC3\xC4\xC4\xC4\xC4", "\xC4\xC2\xC4\xC2\xC4\xC4\xC4\xC4",
-     " \xB3 \xB3    ", "\xC4\xC1\xC4\xD9    "},
+     "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4", "   \xC3\xC4\xC4\xC4\xC4",
+     "\xC4\xC2\xC4\xC2\xC4\xC4\xC4\xC4", " \xB3 \xB3    ", "\xC4\xC1\xC4\xD9    "},
     "\xC4\xC4",
     "\xB3 ",
     "\xC2\xC4",
@@ -51,7 +51,8 @@ const PadPieces kDouble = {
     // ├─  │  ├─  │┌  ││  │└  ├─  │  │  │  ├─  │  ├─  │  ├─
     {"\x84\xA5" H, V "  ", "\x84\xA5" H, V "\x84\xA1", V V, V "\x84\xA4", "\x84\xA5" H, V "  ",
      V "  ", V "  ", "\x84\xA5" H, V "  ", "\x84\xA5" H, V "  ", "\x84\xA5" H},
-    // ──┐  , 4 blanks │ , ──┘  , ──┐  , 4 blanks │ , ──┘  , ─┬── , ／, │, ＼, ─┴──, ├──, ┬┬──, ││, ┴┘
+    // ──┐  , 4 blanks │ , ──┘  , ──┐  , 4 blanks │ , ──┘  , ─┬── , ／, │, ＼, ─┴──, ├──, ┬┬──, ││,
+    // ┴┘
     {H H "\x84\xA2  ", "    " V "  ", H H "\x84\xA3  ", H H "\x84\xA2  ", "    " V "  ",
      H H "\x84\xA3  ", H "\x84\xA6" H H, " \x81\x5E     ", V "      ", " \x81\x5F     ",
      H "\x84\xA8" H H, "  \x84\xA5" H H, "\x84\xA6\x84\xA6" H H, V V "    ",
@@ -89,16 +90,24 @@ struct SymbolShape {
 
 SymbolShape ShapeOf(int kind) {
   switch (kind) {
-    case 1: return {1, {{6, kEdge}, {7, kPlain}, {8, kText}, {9, kPlain}, {10, kEdge}}, 2, 20};
-    case 2: return {2, {{6, kEdge}, {7, kPlain}, {8, kText}}, 2, 20};
-    case 3: return {3, {{9, kPlain}, {10, kEdge}}, 2, 20};
+    case 1:
+      return {1, {{6, kEdge}, {7, kPlain}, {8, kText}, {9, kPlain}, {10, kEdge}}, 2, 20};
+    case 2:
+      return {2, {{6, kEdge}, {7, kPlain}, {8, kText}}, 2, 20};
+    case 3:
+      return {3, {{9, kPlain}, {10, kEdge}}, 2, 20};
     case 4:
-      return {4, {{9, kPlain}, {11, kPlain}, {7, kPlain}, {8, kText}, {9, kPlain}, {10, kEdge}}, 2, 20};
-    case 5: return {5, {{9, kPlain}, {11, kPlain}, {7, kPlain}, {8, kText}}, 2, 20};
+      return {
+          4, {{9, kPlain}, {11, kPlain}, {7, kPlain}, {8, kText}, {9, kPlain}, {10, kEdge}}, 2, 20};
+    case 5:
+      return {5, {{9, kPlain}, {11, kPlain}, {7, kPlain}, {8, kText}}, 2, 20};
     case 41:
-    case 42: return {kind, {{12, kEdge}, {13, kText}, {14, kEdge}}, 2, 24};
-    case 50: return {50, {{3, kEdge}, {4, kText}, {5, kEdge}}, 4, 22};
-    default: return {60, {{0, kEdge}, {1, kText}, {2, kEdge}}, 2, 24};
+    case 42:
+      return {kind, {{12, kEdge}, {13, kText}, {14, kEdge}}, 2, 24};
+    case 50:
+      return {50, {{3, kEdge}, {4, kText}, {5, kEdge}}, 4, 22};
+    default:
+      return {60, {{0, kEdge}, {1, kText}, {2, kEdge}}, 2, 24};
   }
 }
 
@@ -107,8 +116,10 @@ bool IsJump(const ChartRecord& r) { return (r.kind & 0x0700) != 0; }
 class PadDrawer : public PadRowSink {
  public:
   PadDrawer(ChartStore* charts, const Settings& settings, PadRowSink* sink)
-      : recs_(charts->records), settings_(settings),
-        p_(settings.Japanese() ? kDouble : kSingle), sink_(sink ? sink : this) {
+      : recs_(charts->records),
+        settings_(settings),
+        p_(settings.Japanese() ? kDouble : kSingle),
+        sink_(sink ? sink : this) {
     if (!settings.Japanese()) {
       columns_ = 4;
       page_length_ = 50;
@@ -305,10 +316,12 @@ int PadDrawer::DrawSymbol(int kind, int column, int at, size_t index, std::strin
     for (int n = 0; n < repeat; ++n, ++row) {
       char* cell = Cell(row, column);
       CopyPieces(cell, kColumnWidth,
-                 {p_.left[item.piece], item.type == kEdge ? p_.strokes18 : std::string_view("                  "),
+                 {p_.left[item.piece],
+                  item.type == kEdge ? p_.strokes18 : std::string_view("                  "),
                   p_.right[item.piece]});
       if (item.type == kText) {
-        rest.remove_prefix(WrapCopy(cell + shape.text_offset, static_cast<size_t>(shape.text_width), rest));
+        rest.remove_prefix(
+            WrapCopy(cell + shape.text_offset, static_cast<size_t>(shape.text_width), rest));
         continue;
       }
       if (item.type != kEdge) continue;
@@ -362,8 +375,10 @@ void PadDrawer::ConnectorBox(int column, int at, uint16_t number, uint16_t sub, 
   std::memset(row2, ' ', kColumnWidth);
   std::snprintf(text, sizeof text, "%03u", number);
   size_t n = 0;
-  if (lead) n = CopyPieces(row1, kColumnWidth, {p_.horizontal});
-  else n = 2;
+  if (lead)
+    n = CopyPieces(row1, kColumnWidth, {p_.horizontal});
+  else
+    n = 2;
   CopyPieces(row1 + n, kColumnWidth - n, {p_.hex[0], text, p_.hex[3]});
   if (sub == 0) {
     std::strcpy(text, "   ");

@@ -35,20 +35,16 @@ TEST(PadChart, PlainStatementsInTheSingleByteSet) {
       // the hexagon with the function's name and parameters
       "   / f(void) \\ \n"
       "   \\         / \n"
-      "  " + Strokes(4) + "\xC2\xC4" + Strokes(8) + "\n" +
+      "  " +
+      Strokes(4) + "\xC2\xC4" + Strokes(8) + "\n" +
       // a=1; a statement box hanging from the header line
-      B(6) + "\xC2\xC4\xC4\xC4" + Strokes(18) + Strokes(5) + "\xBF  \n" +
-      B(6) + "\xB3 a=1;" + B(21) + "\xB3  \n" +
-      B(6) + "\xC3\xC4\xC4\xC4" + Strokes(18) + Strokes(5) + "\xD9  \n" +
+      B(6) + "\xC2\xC4\xC4\xC4" + Strokes(18) + Strokes(5) + "\xBF  \n" + B(6) + "\xB3 a=1;" +
+      B(21) + "\xB3  \n" + B(6) + "\xC3\xC4\xC4\xC4" + Strokes(18) + Strokes(5) + "\xD9  \n" +
       // b; a free-standing box, the last of the body
-      B(6) + "\xB3 \xDA\xC4" + Strokes(18) + Strokes(5) + "\xBF  \n" +
-      B(6) + "\xB3 \xB3 b;" + B(21) + "\xB3  \n" +
-      B(6) + "\xC0\xC4\xC0\xC4" + Strokes(18) + Strokes(5) + "\xD9  \n" +
+      B(6) + "\xB3 \xDA\xC4" + Strokes(18) + Strokes(5) + "\xBF  \n" + B(6) + "\xB3 \xB3 b;" +
+      B(21) + "\xB3  \n" + B(6) + "\xC0\xC4\xC0\xC4" + Strokes(18) + Strokes(5) + "\xD9  \n" +
       // the end box
-      B(7) + "\xC4\xC4\xC1\xC4\xC4\xC4\n" +
-      B(6) + " / end \\ \n" +
-      B(6) + " \\     / \n" +
-      "\n\n";
+      B(7) + "\xC4\xC4\xC1\xC4\xC4\xC4\n" + B(6) + " / end \\ \n" + B(6) + " \\     / \n" + "\n\n";
   EXPECT_EQ(out, expected);
 }
 
@@ -68,8 +64,14 @@ TEST(PadChart, SelectionWithTwoBranches) {
 
 TEST(PadChart, LineNumbersWithDigitTwo) {
   const std::string out = Chart("void f(void)\n{\n\tx(a,\n\t  b,\n\t  c);\n\ty();\n}\n", 0x02);
-  EXPECT_NE(out.find("\xC2\xC4\xC4\xC4\xC4\xC4" "0003--0005" + Strokes(8)), std::string::npos);
-  EXPECT_NE(out.find("\xC3\xC4\xC4\xC4\xC4\xC4" "0006" + Strokes(14)), std::string::npos);
+  EXPECT_NE(out.find("\xC2\xC4\xC4\xC4\xC4\xC4"
+                     "0003--0005" +
+                     Strokes(8)),
+            std::string::npos);
+  EXPECT_NE(out.find("\xC3\xC4\xC4\xC4\xC4\xC4"
+                     "0006" +
+                     Strokes(14)),
+            std::string::npos);
   EXPECT_EQ(Chart("void f(void)\n{\n\ty();\n}\n").find("0003"), std::string::npos);
 }
 
@@ -120,7 +122,9 @@ TEST(PadChart, DoubleByteSetAndPrinterSetUp) {
   const std::string out = Chart("void f(void)\n{\n\ta();\n}\n", 0x91);
   EXPECT_EQ(out.compare(0, 11, std::string("\x1C\x53\x00\x00\x1C\x54\x00\x01\x1B\x33\x18", 11)), 0);
   EXPECT_NE(out.find("PAD -  \x83\x5C\x81\x5B\x83\x58 "), std::string::npos);
-  EXPECT_NE(out.find("   \x81\x5E" "f(void)\x81\x5F \n"), std::string::npos);  // ／ ... ＼
+  EXPECT_NE(out.find("   \x81\x5E"
+                     "f(void)\x81\x5F \n"),
+            std::string::npos);                                                // ／ ... ＼
   EXPECT_NE(out.find("\x84\xA6\x84\x9F\x84\x9F\x84\x9F"), std::string::npos);  // ┬───
 }
 

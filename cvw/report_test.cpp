@@ -28,8 +28,8 @@ struct RunResult {
 // Runs `program` with `args` in `dir`.
 RunResult RunProgram(const std::string& program, const std::string& args, const std::string& dir) {
   const std::string tmp = test::TempDir("run");
-  const std::string cmd = "cd '" + dir + "' && '" + BinDir() + "/" + program + "' " + args +
-                          " >'" + tmp + "/out' 2>'" + tmp + "/err'";
+  const std::string cmd = "cd '" + dir + "' && '" + BinDir() + "/" + program + "' " + args + " >'" +
+                          tmp + "/out' 2>'" + tmp + "/err'";
   int rc = std::system(cmd.c_str());
   RunResult r;
   r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
@@ -88,7 +88,8 @@ TEST(Report, ExitStatusAndMessages) {
       {"-L", 255, kUsage},
       {"a.c", 255, kUsage},
       {"-LP a.c", 255, kUsage},
-      {"-DXY -T4 -H a.c", 0, "INPUT PARAMETER -> \nFILE NAME       -> a.c\nOPTIONS         -> -DXY\n"},
+      {"-DXY -T4 -H a.c", 0,
+       "INPUT PARAMETER -> \nFILE NAME       -> a.c\nOPTIONS         -> -DXY\n"},
       {"-L none.c", 2,
        "INPUT PARAMETER -> -L\nFILE NAME       -> none.c\n"
        "ZELCVW002 : SOURCE FILE OPEN ERROR !! rc=2\n"},

@@ -8,17 +8,14 @@
 namespace cvw {
 
 const KeywordEntry kKeywordTable[kKeywordCount] = {
-    {"if", 0x8000, 1},     {"else", 0x4000, 1},    {"while", 0x2000, 1},
-    {"do", 0x2000, 1},     {"for", 0x2000, 1},     {"switch", 0x1000, 1},
-    {"case", 0x0800, 0},   {"default", 0x0800, 0}, {"break", 0x0400, 0},
-    {"continue", 0x0400, 0}, {"return", 0x0200, 0}, {"goto", 0x0100, 0},
-    {"sizeof", 0x0040, 0}, {"void", 0x0040, 0},    {"auto", 0x0040, 0},
-    {"static", 0x0040, 0}, {"extern", 0x0040, 0},  {"const", 0x0040, 0},
-    {"enum", 0x0040, 0},   {"register", 0x0040, 0}, {"struct", 0x0040, 0},
-    {"union", 0x0040, 0},  {"typedef", 0x0040, 0}, {"char", 0x0011, 0},
-    {"int", 0x0012, 0},    {"short", 0x0012, 0},   {"signed", 0x0012, 0},
-    {"unsigned", 0x0012, 0}, {"long", 0x0014, 0},  {"float", 0x0014, 0},
-    {"double", 0x0014, 0},
+    {"if", 0x8000, 1},     {"else", 0x4000, 1},     {"while", 0x2000, 1},   {"do", 0x2000, 1},
+    {"for", 0x2000, 1},    {"switch", 0x1000, 1},   {"case", 0x0800, 0},    {"default", 0x0800, 0},
+    {"break", 0x0400, 0},  {"continue", 0x0400, 0}, {"return", 0x0200, 0},  {"goto", 0x0100, 0},
+    {"sizeof", 0x0040, 0}, {"void", 0x0040, 0},     {"auto", 0x0040, 0},    {"static", 0x0040, 0},
+    {"extern", 0x0040, 0}, {"const", 0x0040, 0},    {"enum", 0x0040, 0},    {"register", 0x0040, 0},
+    {"struct", 0x0040, 0}, {"union", 0x0040, 0},    {"typedef", 0x0040, 0}, {"char", 0x0011, 0},
+    {"int", 0x0012, 0},    {"short", 0x0012, 0},    {"signed", 0x0012, 0},  {"unsigned", 0x0012, 0},
+    {"long", 0x0014, 0},   {"float", 0x0014, 0},    {"double", 0x0014, 0},
 };
 
 int FindKeyword(std::string_view word, int limit) {
@@ -55,7 +52,8 @@ namespace {
 // one level.
 constexpr std::array<bool, 256> kPunct = [] {
   std::array<bool, 256> table{};
-  for (const char* p = "!\"%&'()*+,-/:;<=>?[]^~{|}"; *p != '\0'; ++p) table[static_cast<unsigned char>(*p)] = true;
+  for (const char* p = "!\"%&'()*+,-/:;<=>?[]^~{|}"; *p != '\0'; ++p)
+    table[static_cast<unsigned char>(*p)] = true;
   return table;
 }();
 
@@ -316,7 +314,8 @@ void ScanLine(LineStore* store, size_t index, ScanState* st, Settings* settings,
       if (st->stmt_bits == 0) st->stmt_bits = kw.klass;
     } else {
       st->last_keyword = 0;
-      while (i < n && (text[i] == ' ' || text[i] == '\t')) prev = static_cast<unsigned char>(text[i++]);
+      while (i < n && (text[i] == ' ' || text[i] == '\t'))
+        prev = static_cast<unsigned char>(text[i++]);
       if (i < n && text[i] == '(' && !(rec.flags & kLfPreproc)) {
         rec.flags |= kLfCall;
         if (modules != nullptr) {

@@ -74,13 +74,12 @@ void LoadSourceText(std::string_view bytes, Settings* settings, LineStore* store
   builder.Finish();
 }
 
-int LoadSource(std::string_view name, Settings* settings, LineStore* store,
-               ModuleTable* modules) {
+int LoadSource(std::string_view name, Settings* settings, LineStore* store, ModuleTable* modules) {
   store->Release();
   FileHandle handle = 0;
   uint16_t action = 0;
-  uint16_t rc = DosOpen(name, &handle, &action, 0, 0, kExistOpen | kMissingFail,
-                        kAccessRead | 0x10);
+  uint16_t rc =
+      DosOpen(name, &handle, &action, 0, 0, kExistOpen | kMissingFail, kAccessRead | 0x10);
   if (rc != 0) {
     WriteMessage("ZELCVW002 : SOURCE FILE OPEN ERROR !! rc=%d\n", rc);
     return rc;

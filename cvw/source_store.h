@@ -89,8 +89,7 @@ class SourceBuilder {
 // Reads the file `name` into `store` (cleared first), scanning every line.
 // In modes S and M the file's entry and its references go into `modules`.
 // Returns 0 or the failing call's code after its numbered message.
-int LoadSource(std::string_view name, Settings* settings, LineStore* store,
-               ModuleTable* modules);
+int LoadSource(std::string_view name, Settings* settings, LineStore* store, ModuleTable* modules);
 
 // Builds `store` from bytes in memory as LoadSource would from a file.
 void LoadSourceText(std::string_view bytes, Settings* settings, LineStore* store,

@@ -18,7 +18,10 @@ TEST(SourceStore, RecordsHoldTheTextExactlyAsRead) {
       {"final line feed adds an empty record", "a;\nb;\n", {"a;\n", "b;\n", ""}},
       {"no final line feed", "a;\nb;", {"a;\n", "b;"}},
       {"carriage return kept", "a;\r\nb;", {"a;\r\n", "b;"}},
-      {"Ctrl-Z ends a line", "a;\x1A" "b;", {"a;\x1A", "b;"}},
+      {"Ctrl-Z ends a line",
+       "a;\x1A"
+       "b;",
+       {"a;\x1A", "b;"}},
       {"Ctrl-Z at the end", "a;\n\x1A", {"a;\n", "\x1A", ""}},
       {"empty file", "", {}},
       {"only a line feed", "\n", {"\n", ""}},
@@ -70,8 +73,7 @@ TEST(SourceStore, MissingFileGivesTheOpenCode) {
   LineStore store;
   testing::internal::CaptureStderr();
   EXPECT_EQ(LoadSource(test::TempDir("missing") + "/none.c", &s, &store, nullptr), 2);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "ZELCVW002 : SOURCE FILE OPEN ERROR !! rc=2\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "ZELCVW002 : SOURCE FILE OPEN ERROR !! rc=2\n");
   EXPECT_TRUE(store.empty());
 }
 

@@ -1,10 +1,10 @@
 #include "cvw/test_support.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-
-#include <unistd.h>
 
 namespace cvw::test {
 

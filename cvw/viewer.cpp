@@ -5,10 +5,10 @@
 
 #include "cvw/analysis.h"
 #include "cvw/listing.h"
-#include "cvw/pad_chart.h"
 #include "cvw/module_map.h"
 #include "cvw/modules.h"
 #include "cvw/options.h"
+#include "cvw/pad_chart.h"
 #include "cvw/source_store.h"
 #include "platform/dos.h"
 
