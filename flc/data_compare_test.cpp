@@ -182,7 +182,7 @@ TEST(FlcCompareData, JapaneseTexts) {
             "\x82\xB5\x82\xC4\x82\xA2\x82\xDC\x82\xB7\xA1\n");
 }
 
-TEST(FlcCompareData, OpenAndReadErrors) {
+TEST(FlcCompareData, OpenErrors) {
   TempDir dir;
   std::string there = dir.Write("there", "abc");
   FlcRun run;
@@ -194,15 +194,45 @@ TEST(FlcCompareData, OpenAndReadErrors) {
   run.err = open_memstream(&err_text, &err_size);
   EXPECT_EQ(FlcCompareData(&run, dir.path() + "/missing", there), 2);
   EXPECT_EQ(FlcCompareData(&run, there, dir.path() + "/missing"), 2);
-  // Reading this process's memory from address 0 fails with an I/O error.
-  FlcCompareData(&run, "/proc/self/mem", there);
   std::fclose(run.out);
   std::fclose(run.err);
   EXPECT_EQ(std::string(err_text, err_size),
             "ZELFLC041 : FILE1 OPEN ERROR !! rc=2\n"
-            "ZELFLC042 : FILE2 OPEN ERROR !! rc=2\n"
-            "ZELFLC043 : FILE1 READ ERROR !! rc=30\n");
-  EXPECT_EQ(std::string(out_text, out_size), kOmitted);
+            "ZELFLC042 : FILE2 OPEN ERROR !! rc=2\n");
+  EXPECT_EQ(std::string(out_text, out_size), "");
+  std::free(out_text);
+  std::free(err_text);
+}
+
+TEST(FlcCompareData, ReadErrorStopsThePair) {
+  // Reading this process's memory from address 0 fails with an I/O error,
+  // where the system lets the file be opened at all.
+  const char* kUnreadable = "/proc/self/mem";
+  std::FILE* probe = std::fopen(kUnreadable, "rb");
+  if (probe == nullptr) GTEST_SKIP() << kUnreadable << " cannot be opened here";
+  char byte;
+  bool readable = std::fread(&byte, 1, 1, probe) == 1;
+  std::fclose(probe);
+  if (readable) GTEST_SKIP() << kUnreadable << " reads without an error here";
+
+  TempDir dir;
+  std::string there = dir.Write("there", "abc");
+  FlcRun run;
+  char* out_text = nullptr;
+  char* err_text = nullptr;
+  size_t out_size = 0;
+  size_t err_size = 0;
+  run.out = open_memstream(&out_text, &out_size);
+  run.err = open_memstream(&err_text, &err_size);
+  EXPECT_EQ(FlcCompareData(&run, kUnreadable, there), 30);
+  EXPECT_EQ(FlcCompareData(&run, there, kUnreadable), 30);
+  std::fclose(run.out);
+  std::fclose(run.err);
+  EXPECT_EQ(std::string(err_text, err_size),
+            "ZELFLC043 : FILE1 READ ERROR !! rc=30\n"
+            "ZELFLC044 : FILE2 READ ERROR !! rc=30\n");
+  // The failing block is not listed; the omitted line ends the pair.
+  EXPECT_EQ(std::string(out_text, out_size), kOmitted + kOmitted);
   std::free(out_text);
   std::free(err_text);
 }
