@@ -97,8 +97,7 @@ TEST(CommandLine, FoldsLettersAndReadsTheirNumbers) {
     Settings s;
     Io io;
     io.err = std::tmpfile();
-    EXPECT_EQ(ParseArguments(static_cast<int>(argv.size()), argv.data(), &s, io),
-              ParseResult::kOk)
+    EXPECT_EQ(ParseArguments(static_cast<int>(argv.size()), argv.data(), &s, io), ParseResult::kOk)
         << ::testing::PrintToString(c.args);
     std::fclose(io.err);
     EXPECT_EQ(s.CmpMode, c.mode);

@@ -17,7 +17,8 @@ constexpr const char* kNewHeadingJ =
     "\x83\x74\x83\x40\x83\x43\x83\x8B\x96\xBC\x81\x46";
 constexpr const char* kNewHeading = "< AFTER  >         FILE NAME : ";
 constexpr const char* kRule =
-    "--------------------------------------------------------------------------------------------------";
+    "----------------------------------------------------------------------------------------------"
+    "----";
 
 struct Corners {
   char top_left, top_right, bottom_left, bottom_right;
@@ -42,8 +43,8 @@ void ExpandTab(std::string* buffer, int* column, int tab_width) {
   }
 }
 
-int PrintBlock(const CompareData& data, const Settings& settings, uint32_t first,
-               uint32_t number, int side, FILE* out) {
+int PrintBlock(const CompareData& data, const Settings& settings, uint32_t first, uint32_t number,
+               int side, FILE* out) {
   const LineStore& store = data.stores[side];
   const Corners& corners = settings.Japanese() ? kCornersJ : kCornersBox;
   const int tab = settings.TabWidth;
@@ -148,11 +149,9 @@ void PrintCompareList(CompareData* data, const Settings& settings, const Io& io)
   bool japanese = settings.Japanese();
   const char* module_label = japanese ? kModuleLabelJ : kModuleLabel;
   FILE* out = io.out;
-  std::fprintf(out, "%s%s\n", japanese ? kOldHeadingJ : kOldHeading,
-               settings.BaseNames[0].c_str());
+  std::fprintf(out, "%s%s\n", japanese ? kOldHeadingJ : kOldHeading, settings.BaseNames[0].c_str());
   int lines = 1;
-  for (int i = 0; i < kRangeCount && i <= data->LastRange && data->ListHeads[0][i] != kNone;
-       ++i) {
+  for (int i = 0; i < kRangeCount && i <= data->LastRange && data->ListHeads[0][i] != kNone; ++i) {
     std::fprintf(out, "%s%s\n\n", module_label, data->ModuleNames[i].c_str());
     lines += 2;
     lines += PrintBlock(*data, settings, data->ListHeads[0][i], data->ranges.oldStart[i], 0, out);
@@ -167,10 +166,8 @@ void PrintCompareList(CompareData* data, const Settings& settings, const Io& io)
   } else {
     std::fputc('\f', out);
   }
-  std::fprintf(out, "%s%s\n", japanese ? kNewHeadingJ : kNewHeading,
-               settings.BaseNames[1].c_str());
-  for (int i = 0; i < kRangeCount && i <= data->LastRange && data->ListHeads[1][i] != kNone;
-       ++i) {
+  std::fprintf(out, "%s%s\n", japanese ? kNewHeadingJ : kNewHeading, settings.BaseNames[1].c_str());
+  for (int i = 0; i < kRangeCount && i <= data->LastRange && data->ListHeads[1][i] != kNone; ++i) {
     std::fprintf(out, "%s%s\n\n", module_label, data->ModuleNames[i].c_str());
     PrintBlock(*data, settings, data->ListHeads[1][i], data->ranges.newStart[i], 1, out);
     std::fprintf(out, "\n\n\n");

@@ -18,8 +18,8 @@ inline constexpr int kDiffTextColumns = 96;
 void ExpandTab(std::string* buffer, int* column, int tab_width);
 // Prints the block chain starting at record `first` of `side` (0 old, 1 new),
 // numbered from `number`. Returns the count of lines printed.
-int PrintBlock(const CompareData& data, const Settings& settings, uint32_t first,
-               uint32_t number, int side, FILE* out);
+int PrintBlock(const CompareData& data, const Settings& settings, uint32_t first, uint32_t number,
+               int side, FILE* out);
 // Prints the whole list, releases both stores and prints "ENDED DATA LISTING".
 void PrintCompareList(CompareData* data, const Settings& settings, const Io& io);
 

@@ -15,12 +15,12 @@ const std::string kRule(98, '-');
 
 // The lines of a compare list, built from their formats.
 std::string Top(char marker, bool japanese = false) {
-  return std::string("      ") + (japanese ? '\xA5' : '\xDA') + kRule + (japanese ? '\xA5' : '\xBF') +
-         "(" + marker + ")\n";
+  return std::string("      ") + (japanese ? '\xA5' : '\xDA') + kRule +
+         (japanese ? '\xA5' : '\xBF') + "(" + marker + ")\n";
 }
 std::string Bottom(bool japanese = false) {
-  return std::string("      ") + (japanese ? '\xA5' : '\xC0') + kRule + (japanese ? '\xA5' : '\xD9') +
-         "\n";
+  return std::string("      ") + (japanese ? '\xA5' : '\xC0') + kRule +
+         (japanese ? '\xA5' : '\xD9') + "\n";
 }
 std::string Gap(char marker) { return "      <" + kRule + "<(" + marker + ")\n"; }
 std::string Number(int n) {
@@ -58,11 +58,12 @@ TEST(CompareList, OneChangedLineWithSixLinesOfContext) {
   std::string a = dir.Write("a.txt", NumberLines(100));
   std::string b = dir.Write("b.txt", WithLine(100, 10, "ten"));
   testing::RunResult run = RunCmp({"-C", a, b});
-  EXPECT_EQ(run.out, kOldHeading + "a.txt\n" + kModule + SameRun(4, 9) + Top('C') +
-                         Diff(10, "10") + Bottom() + SameRun(11, 16) + kBlockEnd + "\f" +
-                         kNewHeading + "b.txt\n" + kModule + SameRun(4, 9) + Top('C') +
-                         Diff(10, "ten") + Bottom() + SameRun(11, 16) + kBlockEnd);
-  EXPECT_EQ(run.err, "INPUT PARAMETER -> -C\nFILE NAME 1     -> " + a + "\nFILE NAME 2     -> " + b +
+  EXPECT_EQ(run.out, kOldHeading + "a.txt\n" + kModule + SameRun(4, 9) + Top('C') + Diff(10, "10") +
+                         Bottom() + SameRun(11, 16) + kBlockEnd + "\f" + kNewHeading + "b.txt\n" +
+                         kModule + SameRun(4, 9) + Top('C') + Diff(10, "ten") + Bottom() +
+                         SameRun(11, 16) + kBlockEnd);
+  EXPECT_EQ(run.err, "INPUT PARAMETER -> -C\nFILE NAME 1     -> " + a + "\nFILE NAME 2     -> " +
+                         b +
                          "\nENDED DATA STACK 1\nENDED DATA STACK 2\nENDED DATA COMPARE\n"
                          "ENDED DATA SELECTION\nENDED DATA LISTING\n");
 }
@@ -89,14 +90,16 @@ TEST(CompareList, ContextsOfElevenLinesMeetAndOfTwelveDoNot) {
   TempDir dir;
   std::string a = dir.Write("a", NumberLines(60));
   // Changes at 10 and 22 (11 unchanged lines between): one block 4..28.
-  std::string b = dir.Write("b", WithLine(60, 22, "x").replace(WithLine(60, 22, "x").find("10\n"), 3, "y\n"));
+  std::string b =
+      dir.Write("b", WithLine(60, 22, "x").replace(WithLine(60, 22, "x").find("10\n"), 3, "y\n"));
   std::string expected_old = kModule + SameRun(4, 9) + Top('C') + Diff(10, "10") + Bottom() +
                              SameRun(11, 21) + Top('C') + Diff(22, "22") + Bottom() +
                              SameRun(23, 28) + kBlockEnd;
   std::string out = RunCmp({"-C", a, b}).out;
   EXPECT_EQ(out.substr(0, out.find('\f')), kOldHeading + "a\n" + expected_old);
   // Changes at 10 and 23 (12 between): the second block starts after the first.
-  std::string c = dir.Write("c", WithLine(60, 23, "x").replace(WithLine(60, 23, "x").find("10\n"), 3, "y\n"));
+  std::string c =
+      dir.Write("c", WithLine(60, 23, "x").replace(WithLine(60, 23, "x").find("10\n"), 3, "y\n"));
   out = RunCmp({"-C", a, c}).out;
   EXPECT_EQ(out.substr(0, out.find('\f')),
             kOldHeading + "a\n" + kModule + SameRun(4, 9) + Top('C') + Diff(10, "10") + Bottom() +
@@ -106,9 +109,11 @@ TEST(CompareList, ContextsOfElevenLinesMeetAndOfTwelveDoNot) {
 
 TEST(CompareList, ContextStopsAtTheFirstLine) {
   TempDir dir;
-  std::string out = RunCmp({"-C", dir.Write("a", NumberLines(20)), dir.Write("b", WithLine(20, 3, "x"))}).out;
-  EXPECT_EQ(out.substr(0, out.find('\f')), kOldHeading + "a\n" + kModule + SameRun(1, 2) + Top('C') +
-                                               Diff(3, "3") + Bottom() + SameRun(4, 9) + kBlockEnd);
+  std::string out =
+      RunCmp({"-C", dir.Write("a", NumberLines(20)), dir.Write("b", WithLine(20, 3, "x"))}).out;
+  EXPECT_EQ(out.substr(0, out.find('\f')), kOldHeading + "a\n" + kModule + SameRun(1, 2) +
+                                               Top('C') + Diff(3, "3") + Bottom() + SameRun(4, 9) +
+                                               kBlockEnd);
   // A single equal first line is a block of one, not kept: it is part of the
   // change.
   out = RunCmp({"-C", dir.Write("c", NumberLines(20)), dir.Write("d", WithLine(20, 2, "x"))}).out;
@@ -125,7 +130,8 @@ TEST(CompareList, ShowsTheFirstFortyEightDifferencesOnly) {
   }
   std::string out = RunCmp({"-C", dir.Write("a", old_text), dir.Write("b", new_text)}).out;
   size_t modules = 0;
-  for (size_t at = out.find("MODULE NAME"); at != std::string::npos; at = out.find("MODULE NAME", at + 1)) {
+  for (size_t at = out.find("MODULE NAME"); at != std::string::npos;
+       at = out.find("MODULE NAME", at + 1)) {
     ++modules;
   }
   EXPECT_EQ(modules, 2u * 48);
@@ -179,10 +185,9 @@ TEST(CompareList, TabsExpandToTheTabWidthAndCarriageReturnsDrop) {
   // Line ends differ: CRLF against LF. Line 2 alone is equal, a block of one.
   std::string c = dir.Write("c", "\tx\ty\nk\nold\ne\n");
   out = RunCmp({"-C", a, c}).out;
-  EXPECT_EQ(out.substr(0, out.find('\f')), kOldHeading + "a\n" + kModule + Top('C') +
-                                               Diff(1, "        x       y") + Diff(2, "k") +
-                                               Diff(3, "old") + Bottom() + Same(4, "e") +
-                                               Same(5, "") + kBlockEnd);
+  EXPECT_EQ(out.substr(0, out.find('\f')),
+            kOldHeading + "a\n" + kModule + Top('C') + Diff(1, "        x       y") + Diff(2, "k") +
+                Diff(3, "old") + Bottom() + Same(4, "e") + Same(5, "") + kBlockEnd);
 }
 
 struct PageCase {
@@ -197,10 +202,14 @@ TEST(CompareList, PageLengthFillsTheFirstHalfsPage) {
   // The old half is 21 lines: heading, module line and empty line, 15 block
   // lines, three empty lines.
   const PageCase kCases[] = {
-      {"-CH60", std::string(39, '\n')}, {"-CH10", std::string(9, '\n')},
-      {"-CH21", std::string(21, '\n')}, {"-CH127", std::string(106, '\n')},
-      {"-CH128", "\f"},                 {"-CH200", "\f"},
-      {"-CH0", "\f"},                   {"-GH7", std::string(7, '\n')},
+      {"-CH60", std::string(39, '\n')},
+      {"-CH10", std::string(9, '\n')},
+      {"-CH21", std::string(21, '\n')},
+      {"-CH127", std::string(106, '\n')},
+      {"-CH128", "\f"},
+      {"-CH200", "\f"},
+      {"-CH0", "\f"},
+      {"-GH7", std::string(7, '\n')},
   };
   for (const auto& c : kCases) {
     std::string out = RunCmp({c.mode, a, b}).out;
@@ -216,15 +225,17 @@ TEST(CompareList, JapaneseHeadingsAndCorners) {
   std::string b = dir.Write("b", "1\n2\nx\n");
   // "＜変更前＞        ファイル名：", "＜変更後＞        ファイル名：", "モジュール名："
   const std::string old_heading =
-      "\x81\x83\x95\xCF\x8D\x58\x91\x4F\x81\x84        \x83\x74\x83\x40\x83\x43\x83\x8B\x96\xBC\x81\x46";
+      "\x81\x83\x95\xCF\x8D\x58\x91\x4F\x81\x84        "
+      "\x83\x74\x83\x40\x83\x43\x83\x8B\x96\xBC\x81\x46";
   const std::string new_heading =
-      "\x81\x83\x95\xCF\x8D\x58\x8C\xE3\x81\x84        \x83\x74\x83\x40\x83\x43\x83\x8B\x96\xBC\x81\x46";
+      "\x81\x83\x95\xCF\x8D\x58\x8C\xE3\x81\x84        "
+      "\x83\x74\x83\x40\x83\x43\x83\x8B\x96\xBC\x81\x46";
   const std::string module = "\x83\x82\x83\x57\x83\x85\x81\x5B\x83\x8B\x96\xBC\x81\x46 \n\n";
-  EXPECT_EQ(RunCmp({"-cj", a, b}).out,
-            old_heading + "a\n" + module + SameRun(1, 2) + Top('C', true) + Diff(3, "3") +
-                Diff(4, "") + Bottom(true) + kBlockEnd + "\f" + new_heading + "b\n" + module +
-                SameRun(1, 2) + Top('C', true) + Diff(3, "x") + Diff(4, "") + Bottom(true) +
-                kBlockEnd);
+  EXPECT_EQ(RunCmp({"-cj", a, b}).out, old_heading + "a\n" + module + SameRun(1, 2) +
+                                           Top('C', true) + Diff(3, "3") + Diff(4, "") +
+                                           Bottom(true) + kBlockEnd + "\f" + new_heading + "b\n" +
+                                           module + SameRun(1, 2) + Top('C', true) + Diff(3, "x") +
+                                           Diff(4, "") + Bottom(true) + kBlockEnd);
 }
 
 TEST(CompareList, MissingFileGivesItsNumberAndNoReport) {

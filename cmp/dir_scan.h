@@ -14,8 +14,8 @@ using ZeldirProc = uint16_t (*)(uint16_t* count, char* path_name, uint16_t mode,
 
 // The scan mode word: low byte the walk letter, high byte the file letter.
 constexpr uint16_t ScanMode(char walk, char files) {
-  return static_cast<uint16_t>(static_cast<unsigned char>(walk) |
-                               static_cast<unsigned char>(files) << 8);
+  return static_cast<uint16_t>(static_cast<unsigned char>(walk) | static_cast<unsigned char>(files)
+                                                                      << 8);
 }
 
 class DirScan {

@@ -32,19 +32,22 @@ std::string Rows(int first, int last) {
 
 TEST(FileList, NumbersEveryLineAndFoldsLongOnes) {
   TempDir dir;
-  std::string path = dir.Write("f", "short\n" + std::string(300, 'a') + "\n" + std::string(128, 'b') +
-                                        "\n\tx\r\nlast");
+  std::string path = dir.Write(
+      "f", "short\n" + std::string(300, 'a') + "\n" + std::string(128, 'b') + "\n\tx\r\nlast");
   testing::RunResult run = RunCmp({"-L", path, "-T4"});
   EXPECT_EQ(run.out, "FILE LIST - FILE NAME : " + path + "\n" + kRuler + Row(1, "short") +
                          Row(2, std::string(128, 'a')) + More(std::string(128, 'a')) +
                          More(std::string(44, 'a')) + Row(3, std::string(128, 'b')) + More("") +
                          Row(4, "    x") + Row(5, "last"));
-  EXPECT_EQ(run.err, "INPUT PARAMETER -> -L\nFILE NAME 1     -> " + path + "\nENDED DATA LISTING\n");
+  EXPECT_EQ(run.err,
+            "INPUT PARAMETER -> -L\nFILE NAME 1     -> " + path + "\nENDED DATA LISTING\n");
 }
 
 TEST(FileList, EndOfFileMarkEndsTheListing) {
   TempDir dir;
-  std::string path = dir.Write("f", "1\n2\nab\x1A" "cd\n4\n");
+  std::string path = dir.Write("f",
+                               "1\n2\nab\x1A"
+                               "cd\n4\n");
   EXPECT_EQ(RunCmp({"-L", path}).out,
             "FILE LIST - FILE NAME : " + path + "\n" + kRuler + Rows(1, 2) + Row(3, "ab"));
   std::string empty = dir.Write("e", "");
@@ -75,7 +78,8 @@ TEST(FileList, BackspaceGoesBackFortySixLinesAndEscapeEnds) {
   }
   // Backspace near the start goes back to line 1.
   MemoryScreen again({kKeyBackspace, kKeyEsc});
-  EXPECT_EQ(RunCmp({"-L", path, "/P"}).out, "\n" + Rows(1, 23) + kPrompt + "\n" + Rows(1, 23) + kPrompt);
+  EXPECT_EQ(RunCmp({"-L", path, "/P"}).out,
+            "\n" + Rows(1, 23) + kPrompt + "\n" + Rows(1, 23) + kPrompt);
 }
 
 TEST(FileList, StartLineAndTheEndOfTheKeys) {

@@ -92,7 +92,8 @@ void LineStore::Release() {
 
 void ReleaseStore(int slot, CompareData* data) { data->stores[slot].Release(); }
 
-uint16_t LoadFile(const char* name, int slot, CompareData* data, const Io& io, bool quiet) {
+uint16_t LoadFile(const char* name, int slot, CompareData* data, const Io& io,
+                  StackLine stack_line) {
   LineStore& store = data->stores[slot];
   store.Release();
   for (auto& head : data->ListHeads[slot]) head = kNone;
@@ -123,7 +124,8 @@ uint16_t LoadFile(const char* name, int slot, CompareData* data, const Io& io, b
       // One record per line end, the final record and the chain starts.
       // Nothing after the first end-of-file mark is read.
       const void* mark = std::memchr(bytes, 0x1A, size);
-      size_t eof_mark = mark ? static_cast<size_t>(static_cast<const unsigned char*>(mark) - bytes) : size;
+      size_t eof_mark =
+          mark ? static_cast<size_t>(static_cast<const unsigned char*>(mark) - bytes) : size;
       size_t line_ends = static_cast<size_t>(std::count(bytes, bytes + eof_mark, '\n'));
       recs.reserve(line_ends + 3);
 
@@ -214,7 +216,7 @@ uint16_t LoadFile(const char* name, int slot, CompareData* data, const Io& io, b
       code = rc::kNotEnoughMemory;
     }
   }
-  if (!quiet) std::fprintf(io.err, "ENDED DATA STACK %d\n", slot + 1);
+  if (stack_line == StackLine::kPrint) std::fprintf(io.err, "ENDED DATA STACK %d\n", slot + 1);
   return code;
 }
 

@@ -104,11 +104,15 @@ struct CompareData {
   }
 };
 
+// Whether loading ends with its "ENDED DATA STACK" line (the step count
+// loads quietly).
+enum class StackLine { kPrint, kQuiet };
+
 // Reads the lines of every range of `slot` (0 old, 1 new) of `name` into the
 // slot's store and fills ListHeads[slot]. Returns 0, or the open, read or
-// memory error code after printing its message on `io.err`. Unless `quiet`,
-// ends with "ENDED DATA STACK %d".
-uint16_t LoadFile(const char* name, int slot, CompareData* data, const Io& io, bool quiet);
+// memory error code after printing its message on `io.err`.
+uint16_t LoadFile(const char* name, int slot, CompareData* data, const Io& io,
+                  StackLine stack_line);
 // Frees the slot's store; its chains are gone.
 void ReleaseStore(int slot, CompareData* data);
 

@@ -21,7 +21,7 @@ struct Loaded {
     data.ranges.oldEnd[0] = end;
     Io io;
     io.err = std::tmpfile();
-    code = LoadFile(path.c_str(), 0, &data, io, false);
+    code = LoadFile(path.c_str(), 0, &data, io, StackLine::kPrint);
     err = testing::ReadAll(io.err);
     std::fclose(io.err);
     const LineStore& store = data.stores[0];
@@ -44,12 +44,20 @@ TEST(LineStore, SplitsAtLineFeedsAndEndOfFileMarks) {
       {"no line end at the end", "a\nb\nc", {"a\n", "b\n", "c"}},
       {"empty file", "", {""}},
       {"carriage returns stay", "a\r\nb\r\n", {"a\r\n", "b\r\n", ""}},
-      {"0x1A ends the file inside line 5", "1\n2\n3\n4\nab\x1A" "cd\n6\n",
+      {"0x1A ends the file inside line 5",
+       "1\n2\n3\n4\nab\x1A"
+       "cd\n6\n",
        {"1\n", "2\n", "3\n", "4\n", "ab\x1A"}},
-      {"0x1A right after a line end", "1\n\x1A" "2\n", {"1\n", "\x1A"}},
-      {"exactly two read chunks", std::string(4095, 'x') + "\n" + std::string(4095, 'y') + "\n",
+      {"0x1A right after a line end",
+       "1\n\x1A"
+       "2\n",
+       {"1\n", "\x1A"}},
+      {"exactly two read chunks",
+       std::string(4095, 'x') + "\n" + std::string(4095, 'y') + "\n",
        {std::string(4095, 'x') + "\n", std::string(4095, 'y') + "\n", ""}},
-      {"a line longer than a segment", std::string(20000, 'z') + "\nq", {std::string(20000, 'z') + "\n", "q"}},
+      {"a line longer than a segment",
+       std::string(20000, 'z') + "\nq",
+       {std::string(20000, 'z') + "\n", "q"}},
       {"NUL bytes are text", std::string("a\0b\n", 4), {std::string("a\0b\n", 4), ""}},
   };
   TempDir dir;
@@ -58,7 +66,8 @@ TEST(LineStore, SplitsAtLineFeedsAndEndOfFileMarks) {
     EXPECT_EQ(loaded.code, 0) << c.name;
     EXPECT_EQ(loaded.texts, c.lines) << c.name;
     EXPECT_EQ(loaded.err, "ENDED DATA STACK 1\n") << c.name;
-    for (size_t i = 0; i < loaded.numbers.size(); ++i) EXPECT_EQ(loaded.numbers[i], i + 1) << c.name;
+    for (size_t i = 0; i < loaded.numbers.size(); ++i)
+      EXPECT_EQ(loaded.numbers[i], i + 1) << c.name;
   }
 }
 

@@ -145,44 +145,51 @@ class LineIndex {
     size_t n = new_.records.size();
     size_t slots = 16;
     while (slots < n + n / 2) slots *= 2;
-    std::vector<uint32_t> table(slots, kNone);  // class of the slot
-    std::vector<uint64_t> class_hash;
+    // A slot holds the upper half of the text's hash and its class, so that
+    // one read decides most probes.
+    constexpr uint64_t kEmptySlot = ~uint64_t{0};
+    std::vector<uint64_t> table(slots, kEmptySlot);
+    std::vector<uint32_t> first_line;  // a line of each class
     new_class_.resize(n);
-    class_rep_.clear();
     std::hash<std::string_view> hasher;
     const size_t mask = slots - 1;
     for (uint32_t i = 0; i < n; ++i) {
       std::string_view text = TextOf(new_, i);
       uint64_t h = Mix(hasher(text) + text.size());
+      uint64_t tag = h >> 32 << 32;
       size_t at = h & mask;
       for (;;) {
-        uint32_t c = table[at];
-        if (c == kNone) {
-          c = static_cast<uint32_t>(class_rep_.size());
-          table[at] = c;
-          class_hash.push_back(h);
-          class_rep_.push_back(i);
+        uint64_t slot = table[at];
+        if (slot == kEmptySlot) {
+          uint32_t c = static_cast<uint32_t>(first_line.size());
+          table[at] = tag | c;
+          first_line.push_back(i);
+          new_class_[i] = c;
           break;
         }
-        if (class_hash[c] == h && TextOf(new_, class_rep_[c]) == text) break;
+        uint32_t c = static_cast<uint32_t>(slot);
+        if ((slot & ~uint64_t{0xFFFFFFFF}) == tag && TextOf(new_, first_line[c]) == text) {
+          new_class_[i] = c;
+          break;
+        }
         at = (at + 1) & mask;
       }
-      new_class_[i] = table[at];
     }
     size_t m = old_.records.size();
     old_class_.assign(m, kNone);
     for (uint32_t i = 0; i < m; ++i) {
       std::string_view text = TextOf(old_, i);
       uint64_t h = Mix(hasher(text) + text.size());
-      for (size_t at = h & mask; table[at] != kNone; at = (at + 1) & mask) {
-        uint32_t c = table[at];
-        if (class_hash[c] == h && TextOf(new_, class_rep_[c]) == text) {
+      uint64_t tag = h >> 32 << 32;
+      for (size_t at = h & mask; table[at] != kEmptySlot; at = (at + 1) & mask) {
+        uint64_t slot = table[at];
+        uint32_t c = static_cast<uint32_t>(slot);
+        if ((slot & ~uint64_t{0xFFFFFFFF}) == tag && TextOf(new_, first_line[c]) == text) {
           old_class_[i] = c;
           break;
         }
       }
     }
-    std::vector<uint32_t>().swap(class_rep_);
   }
 
   void BuildClassBuckets() {
@@ -283,7 +290,6 @@ class LineIndex {
   const LineStore& new_;
   std::vector<uint32_t> old_class_;
   std::vector<uint32_t> new_class_;
-  std::vector<uint32_t> class_rep_;
   std::vector<uint32_t> class_start_;
   std::vector<uint32_t> class_pos_;
   // Positions to list at the next level to be built, ascending.
@@ -383,8 +389,7 @@ void Matcher::MatchRange(int i) {
       if (index.NewClass(s) != index.OldClass(r)) continue;
       if (rr.lineNo == news[s].partnerLineNo) continue;
       uint32_t length = 1;
-      while (r + length <= o_end && s + length <= n_end &&
-             index.OldClass(r + length) != kNone &&
+      while (r + length <= o_end && s + length <= n_end && index.OldClass(r + length) != kNone &&
              index.OldClass(r + length) == index.NewClass(s + length)) {
         ++length;
       }
@@ -412,8 +417,8 @@ void Matcher::MatchRange(int i) {
         uint32_t n = olds[w].runLength;
         uint32_t p = w;
         uint32_t pp = olds[w].partner;
-        for (uint32_t step = 0; step < n && p != kNone && pp != kNone &&
-                                olds[p].partnerLineNo == news[pp].lineNo;
+        for (uint32_t step = 0;
+             step < n && p != kNone && pp != kNone && olds[p].partnerLineNo == news[pp].lineNo;
              ++step) {
           --olds[p].runLength;
           --news[pp].runLength;
@@ -443,8 +448,8 @@ void Matcher::MatchRange(int i) {
         uint32_t n = tt.runLength;
         uint32_t p = t;
         uint32_t pp = tt.partner;
-        for (uint32_t step = 0; step < n && p != kNone && pp != kNone &&
-                                news[p].partnerLineNo == olds[pp].lineNo;
+        for (uint32_t step = 0;
+             step < n && p != kNone && pp != kNone && news[p].partnerLineNo == olds[pp].lineNo;
              ++step) {
           --news[p].runLength;
           --olds[pp].runLength;
@@ -454,8 +459,8 @@ void Matcher::MatchRange(int i) {
         }
         p = tt.next;
         pp = tt.partner == kNone ? kNone : olds[tt.partner].next;
-        for (uint32_t step = 0; step < n && p != kNone && pp != kNone &&
-                                news[p].partnerLineNo == olds[pp].lineNo;
+        for (uint32_t step = 0;
+             step < n && p != kNone && pp != kNone && news[p].partnerLineNo == olds[pp].lineNo;
              ++step) {
           --news[p].runLength;
           --olds[pp].runLength;
@@ -521,8 +526,7 @@ void Matcher::ClassifyRange(int i) {
     // The block crosses retained text: it wins only when it is longer than
     // what it would displace.
     uint32_t y = x;
-    while (olds[y].next != kNone &&
-           olds[olds[y].next].partnerLineNo == olds[y].partnerLineNo + 1) {
+    while (olds[y].next != kNone && olds[olds[y].next].partnerLineNo == olds[y].partnerLineNo + 1) {
       y = olds[y].next;
     }
     uint32_t from = olds[y].partner == kNone ? kNone : news[olds[y].partner].next;
@@ -679,11 +683,10 @@ void Matcher::RefineChanges(int i) {
 
 uint16_t CompareFiles(const char* name1, const char* name2, CompareData* data, Matcher* matcher,
                       const Io& io) {
-  if (uint16_t code = LoadFile(name1, 0, data, io, false)) return code;
-  if (uint16_t code = LoadFile(name2, 1, data, io, false)) return code;
-  for (int i = 0; i < kRangeCount && data->ListHeads[0][i] != kNone &&
-                  data->ListHeads[1][i] != kNone;
-       ++i) {
+  if (uint16_t code = LoadFile(name1, 0, data, io, StackLine::kPrint)) return code;
+  if (uint16_t code = LoadFile(name2, 1, data, io, StackLine::kPrint)) return code;
+  for (int i = 0;
+       i < kRangeCount && data->ListHeads[0][i] != kNone && data->ListHeads[1][i] != kNone; ++i) {
     matcher->MatchRange(i);
   }
   std::fprintf(io.err, "ENDED DATA COMPARE\n");

@@ -77,8 +77,7 @@ class ReferenceMatcher {
       if (n_[t].runLength != 0) {
         uint32_t n = n_[t].runLength;
         walk(n_, o_, t, n_[t].partner, n, true);
-        walk(n_, o_, n_[t].next, n_[t].partner == kNone ? kNone : o_[n_[t].partner].next, n,
-             false);
+        walk(n_, o_, n_[t].next, n_[t].partner == kNone ? kNone : o_[n_[t].partner].next, n, false);
       }
     }
     w = r;
@@ -115,7 +114,8 @@ class ReferenceMatcher {
         y = o_[y].next;
       }
       uint32_t r_count = 0, k_count = 0;
-      for (uint32_t z = n_[o_[y].partner].next; z != kNone && n_[z].lineNo <= last; z = n_[z].next) {
+      for (uint32_t z = n_[o_[y].partner].next; z != kNone && n_[z].lineNo <= last;
+           z = n_[z].next) {
         if (n_[z].state == kStateSame) {
           ++r_count;
         } else if (n_[z].partnerLineNo > o_[x].lineNo) {
@@ -229,8 +229,8 @@ struct Loaded {
     data.ranges.oldEnd[0] = data.ranges.newEnd[0] = kWholeFile;
     Io io;
     io.err = std::tmpfile();
-    EXPECT_EQ(LoadFile(old_path.c_str(), 0, &data, io, true), 0);
-    EXPECT_EQ(LoadFile(new_path.c_str(), 1, &data, io, true), 0);
+    EXPECT_EQ(LoadFile(old_path.c_str(), 0, &data, io, StackLine::kQuiet), 0);
+    EXPECT_EQ(LoadFile(new_path.c_str(), 1, &data, io, StackLine::kQuiet), 0);
     std::fclose(io.err);
   }
   std::vector<int> States(int slot) const {
@@ -263,9 +263,10 @@ void ExpectSameAsReference(const testing::TempDir& dir, const std::string& old_t
     const auto& want = slow.data.stores[slot].records;
     ASSERT_EQ(got.size(), want.size());
     for (size_t i = 0; i < got.size(); ++i) {
-      ASSERT_EQ(got[i].partner, want[i].partner) << "slot " << slot << " line " << i + 1
-                                                 << "\nold:\n" << old_text << "\nnew:\n"
-                                                 << new_text;
+      ASSERT_EQ(got[i].partner, want[i].partner)
+          << "slot " << slot << " line " << i + 1 << "\nold:\n"
+          << old_text << "\nnew:\n"
+          << new_text;
       ASSERT_EQ(got[i].partnerLineNo, want[i].partnerLineNo) << slot << " " << i;
       ASSERT_EQ(got[i].runLength, want[i].runLength) << slot << " " << i;
       ASSERT_EQ(got[i].state, want[i].state) << slot << " " << i;
@@ -290,9 +291,15 @@ TEST(Matcher, IndexedSearchLeavesWhatTheFullSearchLeaves) {
     for (int e = 0; e < edits && !edited.empty(); ++e) {
       size_t at = random() % edited.size();
       switch (random() % 4) {
-        case 0: edited.erase(edited.begin() + static_cast<long>(at)); break;
-        case 1: edited.insert(edited.begin() + static_cast<long>(at), kLines[random() % 7]); break;
-        case 2: edited[at] = kLines[random() % 7]; break;
+        case 0:
+          edited.erase(edited.begin() + static_cast<long>(at));
+          break;
+        case 1:
+          edited.insert(edited.begin() + static_cast<long>(at), kLines[random() % 7]);
+          break;
+        case 2:
+          edited[at] = kLines[random() % 7];
+          break;
         default: {
           size_t len = 1 + random() % 8;
           len = std::min(len, edited.size() - at);
@@ -318,10 +325,14 @@ TEST(Matcher, LongFilesWithRepeatedLinesMatchTheFullSearch) {
   std::string old_text, new_text;
   for (int i = 0; i < 3000; ++i) {
     int pick = static_cast<int>(random() % 10);
-    std::string line = pick < 3 ? "}\n" : pick < 5 ? "\n" : "line " + std::to_string(i % 700) + "\n";
+    std::string line = pick < 3   ? "}\n"
+                       : pick < 5 ? "\n"
+                                  : "line " + std::to_string(i % 700) + "\n";
     old_text += line;
-    if (random() % 100 == 0) new_text += "changed\n";
-    else if (random() % 150 != 0) new_text += line;
+    if (random() % 100 == 0)
+      new_text += "changed\n";
+    else if (random() % 150 != 0)
+      new_text += line;
   }
   ExpectSameAsReference(dir, old_text, new_text, Refine::kNo);
   ExpectSameAsReference(dir, old_text, new_text, Refine::kYes);
@@ -337,28 +348,50 @@ struct StateCase {
 
 TEST(Matcher, RetainsBlocksAndMarksTheRest) {
   const StateCase kCases[] = {
-      {"identical files, final empty records included", "a\nb\nc\n", "a\nb\nc\n",
-       {0x88, 0x88, 0x88, 0x88}, {0x88, 0x88, 0x88, 0x88}},
+      {"identical files, final empty records included",
+       "a\nb\nc\n",
+       "a\nb\nc\n",
+       {0x88, 0x88, 0x88, 0x88},
+       {0x88, 0x88, 0x88, 0x88}},
       {"one equal line without line end is a block of one", "a", "a", {0x00}, {0x00}},
       // Both sides changed: a changed region, no deleted or added bit.
-      {"trailing blank and CR make lines differ", "a \nb\r\nc\n", "a\nb\nc\n",
-       {0x00, 0x00, 0x88, 0x88}, {0x00, 0x00, 0x88, 0x88}},
+      {"trailing blank and CR make lines differ",
+       "a \nb\r\nc\n",
+       "a\nb\nc\n",
+       {0x00, 0x00, 0x88, 0x88},
+       {0x00, 0x00, 0x88, 0x88}},
       // A (4 lines) is met first; B (4 lines) crosses it and loses the tie.
-      {"moved block loses a tie", "A1\nA2\nA3\nA4\nB1\nB2\nB3\nB4\n",
-       "B1\nB2\nB3\nB4\nA1\nA2\nA3\nA4\n", {0x88, 0x88, 0x88, 0x88, 0x44, 0x44, 0x44, 0x44, 0},
+      {"moved block loses a tie",
+       "A1\nA2\nA3\nA4\nB1\nB2\nB3\nB4\n",
+       "B1\nB2\nB3\nB4\nA1\nA2\nA3\nA4\n",
+       {0x88, 0x88, 0x88, 0x88, 0x44, 0x44, 0x44, 0x44, 0},
        {0x66, 0x66, 0x66, 0x66, 0x88, 0x88, 0x88, 0x88, 0}},
       // B (5 lines) crosses A (3 lines) and wins: A is given up.
-      {"longer moved block wins", "A1\nA2\nA3\nB1\nB2\nB3\nB4\nB5\n",
-       "B1\nB2\nB3\nB4\nB5\nA1\nA2\nA3\n", {0x55, 0x55, 0x55, 0x88, 0x88, 0x88, 0x88, 0x88, 0},
+      {"longer moved block wins",
+       "A1\nA2\nA3\nB1\nB2\nB3\nB4\nB5\n",
+       "B1\nB2\nB3\nB4\nB5\nA1\nA2\nA3\n",
+       {0x55, 0x55, 0x55, 0x88, 0x88, 0x88, 0x88, 0x88, 0},
        {0x88, 0x88, 0x88, 0x88, 0x88, 0x44, 0x44, 0x44, 0}},
-      {"an equal line between changes is not retained", "a\nb\nk\nc\nd\n", "x\ny\nk\nz\nw\n",
-       {0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
-      {"lines added", "a\nb\nc\nd\n", "a\nb\nX\nY\nc\nd\n", {0x88, 0x88, 0x88, 0x88, 0x88},
+      {"an equal line between changes is not retained",
+       "a\nb\nk\nc\nd\n",
+       "x\ny\nk\nz\nw\n",
+       {0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
+       {0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
+      {"lines added",
+       "a\nb\nc\nd\n",
+       "a\nb\nX\nY\nc\nd\n",
+       {0x88, 0x88, 0x88, 0x88, 0x88},
        {0x88, 0x88, 0x22, 0x22, 0x88, 0x88, 0x88}},
-      {"lines deleted", "a\nb\nX\nc\nd\n", "a\nb\nc\nd\n", {0x88, 0x88, 0x11, 0x88, 0x88, 0x88},
+      {"lines deleted",
+       "a\nb\nX\nc\nd\n",
+       "a\nb\nc\nd\n",
+       {0x88, 0x88, 0x11, 0x88, 0x88, 0x88},
        {0x88, 0x88, 0x88, 0x88, 0x88}},
       // The old file's final empty line faces the added lines: a change.
-      {"lines added at the end", "a\nb\n", "a\nb\nc\nd\n", {0x88, 0x88, 0x00},
+      {"lines added at the end",
+       "a\nb\n",
+       "a\nb\nc\nd\n",
+       {0x88, 0x88, 0x00},
        {0x88, 0x88, 0x00, 0x00, 0x00}},
   };
   testing::TempDir dir;

@@ -44,8 +44,8 @@ std::string Statistics(const std::string& name0, int total_old, const std::strin
                        int total_new, int changed_new, int changed_old, int added, int deleted) {
   char row[256];
   std::snprintf(row, sizeof row, "|%s|%9d ||%s|%9d ||%7d(%5d)|%7d |%7d |\n",
-                Fitted14(name0).c_str(), total_old, Fitted14(name1).c_str(), total_new,
-                changed_new, changed_new - changed_old, added, deleted);
+                Fitted14(name0).c_str(), total_old, Fitted14(name1).c_str(), total_new, changed_new,
+                changed_new - changed_old, added, deleted);
   return std::string("|OLD FILE NAME |TOTAL STEP||NEW FILE NAME |TOTAL STEP||") +
          "CHANGED(OLD+-)| ADDED  |DELETED |\n" + row;
 }
@@ -84,10 +84,10 @@ TEST(SideBySide, ChangedAddedAndDeletedStretches) {
             l.Heading(d, c) + l.Plain() + "p\nq\n" + l.Separator("----------", "(ADDED)---") +
                 l.Pair("", "N1") + l.Pair("", "N2") + l.Plain() + "1 SAME LINES\ns\n\n" +
                 l.Plain("\n\n\n") + Statistics("d", 5, "c", 7, 0, 0, 2, 0) + TextSteps(6, 1));
-  EXPECT_EQ(RunCmp({"-S", c, d}).out,
-            l.Heading(c, d) + l.Plain() + "p\nq\n" + l.Separator("(DELETED)-", "----------") +
-                "N1\nN2\n" + l.Plain() + "1 SAME LINES\ns\n\n" + l.Plain("\n\n\n") +
-                Statistics("c", 7, "d", 5, 0, 0, 0, 2) + TextSteps(4, 1));
+  EXPECT_EQ(RunCmp({"-S", c, d}).out, l.Heading(c, d) + l.Plain() + "p\nq\n" +
+                                          l.Separator("(DELETED)-", "----------") + "N1\nN2\n" +
+                                          l.Plain() + "1 SAME LINES\ns\n\n" + l.Plain("\n\n\n") +
+                                          Statistics("c", 7, "d", 5, 0, 0, 0, 2) + TextSteps(4, 1));
 }
 
 TEST(SideBySide, ChangedRegionsOfUnequalLengthAndFewerNewLines) {
@@ -135,9 +135,10 @@ TEST(SideBySide, WidthOptionAndStepTableByExtension) {
   Layout l;
   l.width = 48;
   testing::RunResult run = RunCmp({"-SW100", a, b});
-  EXPECT_EQ(run.out, l.Heading(a, b) + l.Plain() + "1 SAME LINES\n/* c */\n\n" + l.Plain("\n\n\n") +
-                         Statistics(long_name + ".C", 3, "B.H", 3, 0, 0, 0, 0) +
-                         "\n|COMMAND |COMMENT |SPACE   |TOTAL   |\n|      1 |      1 |      1 |      3 |\n");
+  EXPECT_EQ(run.out,
+            l.Heading(a, b) + l.Plain() + "1 SAME LINES\n/* c */\n\n" + l.Plain("\n\n\n") +
+                Statistics(long_name + ".C", 3, "B.H", 3, 0, 0, 0, 0) +
+                "\n|COMMAND |COMMENT |SPACE   |TOTAL   |\n|      1 |      1 |      1 |      3 |\n");
   // Out of bounds: the width stays 80.
   l.width = 80;
   EXPECT_EQ(RunCmp({"-SW42", a, b}).out.substr(0, l.Heading(a, b).size()), l.Heading(a, b));
@@ -153,10 +154,12 @@ TEST(SideBySide, JapaneseLabels) {
   std::string b = dir.Write("b", "1\n2\ny\n");
   std::string out = RunCmp({"-SJ", a, b}).out;
   // "ソース コンペア リスト", "（旧ファイル）　", "（変更）--"
-  EXPECT_NE(out.find(std::string(70, ' ') +
-                     "\x83\x5C\x81\x5B\x83\x58 \x83\x52\x83\x93\x83\x79\x83\x41 \x83\x8A\x83\x58\x83\x67\n"
-                     "\x81\x69\x8B\x8C\x83\x74\x83\x40\x83\x43\x83\x8B\x81\x6A\x81\x40"),
-            std::string::npos);
+  EXPECT_NE(
+      out.find(
+          std::string(70, ' ') +
+          "\x83\x5C\x81\x5B\x83\x58 \x83\x52\x83\x93\x83\x79\x83\x41 \x83\x8A\x83\x58\x83\x67\n"
+          "\x81\x69\x8B\x8C\x83\x74\x83\x40\x83\x43\x83\x8B\x81\x6A\x81\x40"),
+      std::string::npos);
   EXPECT_NE(out.find("\x81\x69\x95\xCF\x8D\x58\x81\x6A--" + std::string(70, '-') + "   "),
             std::string::npos);
   // "| 文字行 |　空行　|　合計　|"

@@ -25,7 +25,8 @@ constexpr const char* kCountHeadingJ =
 constexpr const char* kCountHeading = "|COMMAND |COMMENT |SPACE   |TOTAL   |\n";
 // "| 文字行 |　空行　|　合計　|\n"
 constexpr const char* kTextHeadingJ =
-    "| \x95\xB6\x8E\x9A\x8D\x73 |\x81\x40\x8B\xF3\x8D\x73\x81\x40|\x81\x40\x8D\x87\x8C\x76\x81\x40|\n";
+    "| \x95\xB6\x8E\x9A\x8D\x73 "
+    "|\x81\x40\x8B\xF3\x8D\x73\x81\x40|\x81\x40\x8D\x87\x8C\x76\x81\x40|\n";
 constexpr const char* kTextHeading = "|NORMAL  |SPACE   |TOTAL   |\n";
 // "|%s|　命令　|　注釈　|　空行　|　合計　|\n"
 constexpr const char* kTableHeadingJ =
@@ -34,7 +35,8 @@ constexpr const char* kTableHeadingJ =
 constexpr const char* kTableHeading = "|%s|COMMAND |COMMENT |SPACE   |TOTAL   |\n";
 // "|%s| 文字行 |　空行　|　合計　|\n"
 constexpr const char* kTextTableHeadingJ =
-    "|%s| \x95\xB6\x8E\x9A\x8D\x73 |\x81\x40\x8B\xF3\x8D\x73\x81\x40|\x81\x40\x8D\x87\x8C\x76\x81\x40|\n";
+    "|%s| \x95\xB6\x8E\x9A\x8D\x73 "
+    "|\x81\x40\x8B\xF3\x8D\x73\x81\x40|\x81\x40\x8D\x87\x8C\x76\x81\x40|\n";
 constexpr const char* kTextTableHeading = "|%s|NORMAL  |SPACE   |TOTAL   |\n";
 // " # |  ファイル名  "
 constexpr const char* kHeaderLabelJ = " # |  \x83\x74\x83\x40\x83\x43\x83\x8B\x96\xBC  ";
@@ -294,7 +296,7 @@ void StepTree(const char* path_name, char class_letter, char subdir_letter, Comp
   if (scan.Bind() != 0) {
     std::fprintf(io.err, "ZELCMP308 : ZELDIR.DLL LOAD ERROR\n");
     // Without the scan the path is counted as one file.
-    if (LoadFile(path_name, 1, data, io, true) != 0) return;
+    if (LoadFile(path_name, 1, data, io, StackLine::kQuiet) != 0) return;
     StepCounts counts;
     CountSteps(*data, file_class, &counts, *settings, out);
     ReleaseStore(1, data);
@@ -358,7 +360,7 @@ void StepTree(const char* path_name, char class_letter, char subdir_letter, Comp
       }
       ++file_number;
       std::string full = host_directory + "/" + entry;
-      if (LoadFile(full.c_str(), 1, data, io, true) == 0) {
+      if (LoadFile(full.c_str(), 1, data, io, StackLine::kQuiet) == 0) {
         StepCounts counts;
         CountSteps(*data, file_class, &counts, *settings, out);
         for (int i = 0; i < 4; ++i) {

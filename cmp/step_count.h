@@ -36,8 +36,7 @@ void CountSteps(const CompareData& data, FileClass file_class, StepCounts* count
 // Prints one piece of the step table (see TableKind); `name` is the
 // 12-character file name of a row, `number` its number in the directory.
 void PrintStepTable(TableKind kind, FileClass file_class, const std::string& name,
-                    const uint32_t values[4], uint32_t number, const Settings& settings,
-                    FILE* out);
+                    const uint32_t values[4], uint32_t number, const Settings& settings, FILE* out);
 // The whole of mode N over `path_name`.
 void StepTree(const char* path_name, char class_letter, char subdir_letter, CompareData* data,
               Settings* settings, const Io& io);

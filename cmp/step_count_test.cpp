@@ -36,7 +36,8 @@ TEST(StepCount, ClassifiesLinesByTheRulesOfEachClass) {
        "COMMENT * x\n y\n *z\n", 2, 1, 1},
       {"assembler COMMENT without delimiter runs to the end", FileClass::kAssembler,
        "COMMENT\nfoo\n\nbar\n", 1, 2, 2},
-      {"assembler longer word, any case", FileClass::kAssembler, "comments *\nx\n*\nnop\n", 2, 2, 1},
+      {"assembler longer word, any case", FileClass::kAssembler, "comments *\nx\n*\nnop\n", 2, 2,
+       1},
       {"assembler only the first word counts", FileClass::kAssembler, "db COMMENT *\nx\n", 2, 0, 1},
       {"text with final line end", FileClass::kText, "abc\n\n  \n", 1, 0, 3},
       {"text without final line end", FileClass::kText, "abc\n\n  ", 1, 0, 2},
@@ -47,7 +48,7 @@ TEST(StepCount, ClassifiesLinesByTheRulesOfEachClass) {
     data.ranges.newStart[0] = 1;
     data.ranges.newEnd[0] = kWholeFile;
     Io io;
-    ASSERT_EQ(LoadFile(dir.Write("f", c.text).c_str(), 1, &data, io, true), 0);
+    ASSERT_EQ(LoadFile(dir.Write("f", c.text).c_str(), 1, &data, io, StackLine::kQuiet), 0);
     StepCounts counts;
     CountSteps(data, c.file_class, &counts, Settings(), nullptr);
     EXPECT_EQ(counts.values[0], c.command) << c.name;
@@ -110,9 +111,10 @@ class StepTreeTest : public ::testing::Test {
       return out + Total("TOTAL OF FILES    ", plain) + Closing();
     }
     const uint32_t plain[4] = {3, 1, 3, 7}, grand[4] = {3, 1, 6, 10};
-    return out + Total("TOTAL OF FILES    ", plain) + Closing() + ScanPath(dir_.path()) + "\\sub\n" +
-           Header() + FileRow(1, "c.c", c) + Total("TOTAL OF FILES    ", c) + Closing() + "\n\n" +
-           Rule('\xDA', '\xBF') + "| ---------------- |COMMAND |COMMENT |SPACE   |TOTAL   |\n" +
+    return out + Total("TOTAL OF FILES    ", plain) + Closing() + ScanPath(dir_.path()) +
+           "\\sub\n" + Header() + FileRow(1, "c.c", c) + Total("TOTAL OF FILES    ", c) +
+           Closing() + "\n\n" + Rule('\xDA', '\xBF') +
+           "| ---------------- |COMMAND |COMMENT |SPACE   |TOTAL   |\n" +
            Total("TOTAL OF ALL FILES", grand) + Closing();
   }
   TempDir dir_;
@@ -129,12 +131,16 @@ TEST_F(StepTreeTest, OneTablePerDirectoryAndAGrandTotal) {
 TEST_F(StepTreeTest, WildcardJapaneseAndNothingFound) {
   testing::RunResult run = RunCmp({"-NJT", (dir_.path() / "*.TXT").string()});
   // "| # |  ファイル名  |" with the text columns "| 文字行 |　空行　|　合計　|"
-  EXPECT_EQ(run.out, ScanPath(dir_.path()) + "\n\xA5" + std::string(45, '-') +
-                         "\xA5\n| # |  \x83\x74\x83\x40\x83\x43\x83\x8B\x96\xBC  "
-                         "| \x95\xB6\x8E\x9A\x8D\x73 |\x81\x40\x8B\xF3\x8D\x73\x81\x40|\x81\x40\x8D\x87\x8C\x76\x81\x40|\n\xA5" +
-                         std::string(45, '-') + "\xA5\n|001| notes.txt    |      1 |      1 |      2 |\n\xA5" +
-                         std::string(45, '-') + "\xA5\n|     \x8D\x87    \x8C\x76     |      1 |      1 |      2 |\n\xA5" +
-                         std::string(45, '-') + "\xA5\n");
+  EXPECT_EQ(run.out,
+            ScanPath(dir_.path()) + "\n\xA5" + std::string(45, '-') +
+                "\xA5\n| # |  \x83\x74\x83\x40\x83\x43\x83\x8B\x96\xBC  "
+                "| \x95\xB6\x8E\x9A\x8D\x73 "
+                "|\x81\x40\x8B\xF3\x8D\x73\x81\x40|\x81\x40\x8D\x87\x8C\x76\x81\x40|\n\xA5" +
+                std::string(45, '-') +
+                "\xA5\n|001| notes.txt    |      1 |      1 |      2 |\n\xA5" +
+                std::string(45, '-') +
+                "\xA5\n|     \x8D\x87    \x8C\x76     |      1 |      1 |      2 |\n\xA5" +
+                std::string(45, '-') + "\xA5\n");
   // The scan itself reports the missing path (on the process's standard
   // error); the step count prints nothing.
   run = RunCmp({"-NC", (dir_.path() / "none").string()});
@@ -159,7 +165,8 @@ TEST_F(StepTreeTest, RealModeBuildLinksTheScan) {
   if (!std::filesystem::exists(program)) GTEST_SKIP() << "no " << program;
   TempDir outside;
   std::string command = program.string() + " -NCS " + dir_.path().string() + " > " +
-                        (outside.path() / "out").string() + " 2> " + (outside.path() / "err").string();
+                        (outside.path() / "out").string() + " 2> " +
+                        (outside.path() / "err").string();
   ASSERT_EQ(std::system(command.c_str()), 0);
   EXPECT_EQ(ReadFile(outside.path() / "out"), Expected(true));
 }

@@ -37,8 +37,8 @@ TEST(TypedRanges, ComparesTheTypedRangesAsOneBlock) {
   }
   new_half += "      \xC0" + std::string(98, '-') + "\xD9\n";
   EXPECT_EQ(run.out, old_half + "\n\n\n\f" + new_half + "\n\n\n");
-  EXPECT_EQ(run.err, "INPUT PARAMETER -> -P\nFILE NAME 1     -> " + a + "\nFILE NAME 2     -> " + b +
-                         "\n" + kOldPrompt + kNewPrompt + "\n" + kOldPrompt +
+  EXPECT_EQ(run.err, "INPUT PARAMETER -> -P\nFILE NAME 1     -> " + a + "\nFILE NAME 2     -> " +
+                         b + "\n" + kOldPrompt + kNewPrompt + "\n" + kOldPrompt +
                          "\nENDED DATA STACK 1\nENDED DATA STACK 2\nENDED DATA COMPARE\n"
                          "ENDED DATA LISTING\n");
 }
@@ -46,17 +46,18 @@ TEST(TypedRanges, ComparesTheTypedRangesAsOneBlock) {
 TEST(TypedRanges, BlockIsNumberedFromTheTypedStart) {
   TempDir dir;
   std::string a = dir.Write("a", NumberLines(30));
-  std::string b = dir.Write("b", std::string("pad\n") + "pad\npad\npad\npad\npad\npad\npad\npad\npad\n" +
-                                     NumberLines(30));
+  std::string b =
+      dir.Write("b", std::string("pad\n") + "pad\npad\npad\npad\npad\npad\npad\npad\npad\n" +
+                         NumberLines(30));
   // Typed end first, the old range is turned round. Mode P takes page
   // lengths from 21 on.
   testing::RunResult run = RunCmp({"-PH21", a, b}, "12:10 F\n20:22");
   // 1 + 2 + 3 + 3 = 9 lines in the old half: 12 empty lines fill the page.
-  EXPECT_EQ(run.out, "< BEFORE >         FILE NAME : a\nMODULE NAME : F\n\n" + Line(10, "   ", "10") +
-                         Line(11, "   ", "11") + Line(12, "   ", "12") + "\n\n\n" +
-                         std::string(12, '\n') + "< AFTER  >         FILE NAME : b\nMODULE NAME : F\n\n" +
-                         Line(20, "   ", "10") + Line(21, "   ", "11") + Line(22, "   ", "12") +
-                         "\n\n\n");
+  EXPECT_EQ(run.out,
+            "< BEFORE >         FILE NAME : a\nMODULE NAME : F\n\n" + Line(10, "   ", "10") +
+                Line(11, "   ", "11") + Line(12, "   ", "12") + "\n\n\n" + std::string(12, '\n') +
+                "< AFTER  >         FILE NAME : b\nMODULE NAME : F\n\n" + Line(20, "   ", "10") +
+                Line(21, "   ", "11") + Line(22, "   ", "12") + "\n\n\n");
 }
 
 TEST(TypedRanges, NoUsableRangeEndsTheRun) {
@@ -75,7 +76,8 @@ TEST(TypedRanges, ReadsUpToTenPairsAndLongNamesWhole) {
   CompareData data;
   Io io;
   std::string input;
-  for (int i = 1; i <= 12; ++i) input += std::to_string(i) + ":" + std::to_string(i + 1) + " N" + std::to_string(i) + "\n1:2\n";
+  for (int i = 1; i <= 12; ++i)
+    input += std::to_string(i) + ":" + std::to_string(i + 1) + " N" + std::to_string(i) + "\n1:2\n";
   input.replace(input.find("N1\n"), 2, std::string(40, 'L'));
   io.in = testing::StreamOf(input);
   io.err = std::tmpfile();
