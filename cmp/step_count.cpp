@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "cmp/dir_scan.h"
@@ -307,7 +308,13 @@ void StepTree(const char* path_name, char class_letter, char subdir_letter, Comp
     return;
   }
 
-  std::vector<unsigned char> buffer(kEntryBufferSize);
+  std::vector<unsigned char> buffer;
+  try {
+    buffer.resize(kEntryBufferSize);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(io.err, "ZELCMP303 : MEMORY ALLOCATE ERROR\n");
+    return;
+  }
   // The routine upper-cases the path in place.
   std::vector<char> path(path_name, path_name + std::strlen(path_name) + 1);
   uint16_t mode = ScanMode(subdir_letter == 'S' ? 'A' : ' ', ' ');
