@@ -220,7 +220,7 @@ void PadDrawer::ClearGroup() {
 void PadDrawer::SetPattern(int column, std::string_view piece) {
   char* at = pattern_ + kMargin + kColumnWidth * column;
   std::memset(at, ' ', kColumnWidth);
-  std::memcpy(at, piece.data(), std::min<size_t>(piece.size(), kColumnWidth));
+  if (!piece.empty()) std::memcpy(at, piece.data(), std::min<size_t>(piece.size(), kColumnWidth));
 }
 
 void PadDrawer::FlushRows(int column) {

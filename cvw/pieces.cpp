@@ -8,7 +8,7 @@ size_t CopyPieces(char* dest, size_t count, std::initializer_list<std::string_vi
   size_t written = 0;
   for (std::string_view piece : pieces) {
     size_t take = piece.size() < count - written ? piece.size() : count - written;
-    std::memcpy(dest + written, piece.data(), take);
+    if (take > 0) std::memcpy(dest + written, piece.data(), take);
     written += take;
     if (written == count) break;
   }
