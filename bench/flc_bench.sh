@@ -52,8 +52,10 @@ echo "files: 3 x 200 MB; tree: $(find t1 -type d | wc -l) directories, $(find t1
 
 names=("ZELFLC same" "cmp same" "ZELFLC 20 bytes" "cmp 20 bytes" "ZELFLC -O0 20 bytes"
        "cmp -l 20 bytes" "ZELFLC -S trees" "diff -rq trees")
-commands=("$zelflc big1 big2" "cmp big1 big2" "$zelflc big1 big3" "cmp big1 big3"
-          "$zelflc -O0 big1 big3" "cmp -l big1 big3" "$zelflc -S t1 t2" "diff -rq t1 t2")
+# Every command writes its report into a file, as a user who keeps it would.
+commands=("$zelflc big1 big2 >out" "cmp big1 big2 >out" "$zelflc big1 big3 >out"
+          "cmp big1 big3 >out" "$zelflc -O0 big1 big3 >out" "cmp -l big1 big3 >out"
+          "$zelflc -S t1 t2 >out" "diff -rq t1 t2 >out")
 
 if [[ -z ${ZEL_BENCH_PLAIN:-} ]] && command -v hyperfine >/dev/null; then
   args=()
@@ -71,10 +73,10 @@ PY
 else
   for i in "${!names[@]}"; do
     times=()
-    ${commands[$i]} >/dev/null 2>&1 || true
+    eval "${commands[$i]}" 2>/dev/null || true
     for _ in $(seq "$runs"); do
       start=$(date +%s%N)
-      ${commands[$i]} >/dev/null 2>&1 || true
+      eval "${commands[$i]}" 2>/dev/null || true
       times+=($((($(date +%s%N) - start) / 1000)))
     done
     median=$(printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
