@@ -62,6 +62,34 @@ TEST(PadChart, SelectionWithTwoBranches) {
             std::string::npos);
 }
 
+TEST(PadChart, JumpsLabelsAndTheRowLimit) {
+  std::string args;
+  for (int i = 0; i < 40; ++i) args += "argument_" + std::to_string(i) + ", ";
+  const std::string out = Chart("void f(void)\n{\n\twhile (a) {\n\t\tif (b) goto out;\n\t\tx = g(" +
+                                args + "z);\n\t}\nout:\n\treturn;\n}\n");
+  // goto ends its column: the bottom of its box turns the corner although
+  // the record is not the last of its level.
+  const size_t goto_row = out.find("\xB3 goto out;" + B(16) + "\xB3  \n");
+  ASSERT_NE(goto_row, std::string::npos);
+  const size_t next_row = out.find('\n', goto_row) + 1;
+  EXPECT_EQ(out.compare(out.find('\n', next_row) - 30, 30,
+                        "\xC0\xC4\xC4\xC4" + Strokes(18) + Strokes(5) + "\xD9  "),
+            0);
+  // A label is a vertical stroke and its text; return closes the chart.
+  EXPECT_NE(out.find("\n" + B(6) + "\xB3 out:" + B(24) + "\n"), std::string::npos);
+  EXPECT_NE(out.find(B(6) + "\xB3 return;"), std::string::npos);
+  // The long statement is cut so that its box ends before the 20th row of
+  // its row group (the group starts with the if beside the while).
+  const size_t group = out.find("while(a)") - 60;
+  size_t rows = 0;
+  for (size_t at = out.find("argument_", group); at != std::string::npos;
+       at = out.find("argument_", out.find('\n', at))) {
+    ++rows;
+  }
+  EXPECT_LT(rows, 20u);
+  EXPECT_EQ(out.find("argument_39"), std::string::npos);
+}
+
 TEST(PadChart, LineNumbersWithDigitTwo) {
   const std::string out = Chart("void f(void)\n{\n\tx(a,\n\t  b,\n\t  c);\n\ty();\n}\n", 0x02);
   EXPECT_NE(out.find("\xC2\xC4\xC4\xC4\xC4\xC4"
