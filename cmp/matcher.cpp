@@ -50,19 +50,19 @@ class LineIndex {
   struct OldWindow {
     uint32_t size = 0;
     uint32_t hash = 0;
+    uint32_t power = 0;
   };
   // False when the `lines` lines from old r and new s surely differ (their
   // window hashes differ, or before any window level exists, their last
   // lines); both windows must lie inside their files.
   bool WindowsMayMatch(uint32_t r, uint32_t s, uint32_t lines, OldWindow* old_window) const {
-    if (new_prefix_.empty() || lines >= power_.size()) {
-      return old_class_[r + lines - 1] == new_class_[s + lines - 1];
-    }
+    if (new_prefix_.empty()) return old_class_[r + lines - 1] == new_class_[s + lines - 1];
     if (old_window->size != lines) {
       old_window->size = lines;
-      old_window->hash = WindowHash(old_prefix_, r, lines);
+      old_window->power = Power(lines);
+      old_window->hash = old_prefix_[r + lines] - old_prefix_[r] * old_window->power;
     }
-    return WindowHash(new_prefix_, s, lines) == old_window->hash;
+    return new_prefix_[s + lines] - new_prefix_[s] * old_window->power == old_window->hash;
   }
 
   // The level whose window is the longest not above `lines`.
@@ -219,6 +219,18 @@ class LineIndex {
       uint64_t v = classes[i] == kNone ? Mix(0x8000000000000000ULL | i) : Mix(classes[i]);
       (*prefix)[i + 1] = (*prefix)[i] * kBase32 + static_cast<uint32_t>(v);
     }
+  }
+
+  // kBase32 to the power `n`.
+  uint32_t Power(uint32_t n) const {
+    if (n < power_.size()) return power_[n];
+    uint32_t result = 1;
+    uint32_t base = kBase32;
+    for (; n != 0; n >>= 1) {
+      if (n & 1) result *= base;
+      base *= base;
+    }
+    return result;
   }
 
   uint32_t WindowHash(const std::vector<uint32_t>& prefix, uint32_t at, uint32_t w) const {
