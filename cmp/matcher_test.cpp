@@ -338,6 +338,25 @@ TEST(Matcher, LongFilesWithRepeatedLinesMatchTheFullSearch) {
   ExpectSameAsReference(dir, old_text, new_text, Refine::kYes);
 }
 
+TEST(Matcher, LongRunsOfEqualLinesMatchTheFullSearch) {
+  testing::TempDir dir;
+  auto run = [](int n, const char* line) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += line;
+    return text;
+  };
+  const std::pair<std::string, std::string> kPairs[] = {
+      {run(150, "x\n") + "y\n" + run(150, "x\n"), run(151, "x\n") + "y\n" + run(149, "x\n") + "z\n"},
+      {run(300, "\n"), run(120, "\n") + "a\n" + run(90, "\n") + "b\n" + run(200, "\n")},
+      {run(100, "a\nb\n"), run(40, "a\nb\n") + "c\n" + run(70, "a\nb\n")},
+  };
+  for (const auto& [old_text, new_text] : kPairs) {
+    ExpectSameAsReference(dir, old_text, new_text, Refine::kNo);
+    ExpectSameAsReference(dir, old_text, new_text, Refine::kYes);
+    ExpectSameAsReference(dir, new_text, old_text, Refine::kYes);
+  }
+}
+
 struct StateCase {
   const char* name;
   std::string old_text;
