@@ -82,8 +82,8 @@ void Scan(ScanControl* sc, char* path_name) {
 
 }  // namespace
 
-extern "C" uint16_t ZELDIR(uint16_t* count, char* path_name, uint16_t mode,
-                           unsigned char* buffer, uint16_t size) {
+extern "C" uint16_t ZELDIR(uint16_t* count, char* path_name, uint16_t mode, unsigned char* buffer,
+                           uint16_t size) {
   if (count == nullptr || path_name == nullptr || (buffer == nullptr && size != 0)) return 0;
   ScanControl sc;
   Start(&sc, *count, mode, buffer, size);

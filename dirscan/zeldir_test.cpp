@@ -139,8 +139,7 @@ TEST(Zeldir, SmallBufferDeliversWholeEntriesInBatches) {
   // byte more than the entry), for a few entries, and for all of them.
   std::string p = dir.DosPath() + "\\T\\d1\\e";
   for (uint16_t size : {static_cast<uint16_t>(p.size() + 4 + 11 + 1),
-                        static_cast<uint16_t>(p.size() * 2 + 40), uint16_t{120},
-                        uint16_t{4096}}) {
+                        static_cast<uint16_t>(p.size() * 2 + 40), uint16_t{120}, uint16_t{4096}}) {
     SCOPED_TRACE(size);
     std::vector<Batch> batches = AllBatches("T", kTree, size);
     std::vector<std::string> files;
@@ -201,8 +200,8 @@ TEST(Zeldir, RootsDescribeAsDriveAlone) {
   struct Case {
     const char* typed;
     const char* pattern;
-  } cases[] = {{"C:\\", "*.*"}, {"c:/", "*.*"}, {"/", "*.*"}, {"C:\\*.C", "*.C"},
-               {"/tmp/..", "*.*"}};
+  } cases[] = {
+      {"C:\\", "*.*"}, {"c:/", "*.*"}, {"/", "*.*"}, {"C:\\*.C", "*.C"}, {"/tmp/..", "*.*"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     Batch b = Call(c.typed, kDescribe);

@@ -26,7 +26,9 @@ uint32_t HexOffset(const std::string& text, size_t from) {
   return value;
 }
 
-char LetterAt(const std::string& text, size_t at) { return at < text.size() ? Upper(text[at]) : '\0'; }
+char LetterAt(const std::string& text, size_t at) {
+  return at < text.size() ? Upper(text[at]) : '\0';
+}
 
 bool ParseOption(const std::string& arg, FlcSettings* s) {
   switch (LetterAt(arg, 1)) {

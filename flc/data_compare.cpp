@@ -195,8 +195,7 @@ uint16_t FlcCompareData(FlcRun* run, const std::string& name1, const std::string
       }
       if (row_differs) {
         if (rows_printed == 0) {
-          std::fprintf(run->out,
-                       " *** %s ...  +0 +1 +2 +3 +4 +5 +6 +7 +8 +9 +A +B +C +D +E +F\n",
+          std::fprintf(run->out, " *** %s ...  +0 +1 +2 +3 +4 +5 +6 +7 +8 +9 +A +B +C +D +E +F\n",
                        FlcTextOf(FlcText::kDifferentData, s.language));
         }
         std::fprintf(run->out, "offset(%06lxh) FILE1 :  %s\n",

@@ -105,12 +105,12 @@ TEST(FlcCompareData, OneDifferingByteShowsItsRow) {
 TEST(FlcCompareData, ShorterFileEndsInQuestionMarks) {
   std::string a = "0123456789ABCDEFGHIJ";
   std::string b = a.substr(0, 16);
-  EXPECT_EQ(CompareContents(a, b).out,
-            kHeading + Row("000010", "47 48 49 4A ?? ?? ?? ?? ?? ?? ?? ?? ?? ?? ?? ??",
-                           kAllUnknown));
-  EXPECT_EQ(CompareContents(b, a).out,
-            kHeading + Row("000010", kAllUnknown,
-                           "47 48 49 4A ?? ?? ?? ?? ?? ?? ?? ?? ?? ?? ?? ??"));
+  EXPECT_EQ(
+      CompareContents(a, b).out,
+      kHeading + Row("000010", "47 48 49 4A ?? ?? ?? ?? ?? ?? ?? ?? ?? ?? ?? ??", kAllUnknown));
+  EXPECT_EQ(
+      CompareContents(b, a).out,
+      kHeading + Row("000010", kAllUnknown, "47 48 49 4A ?? ?? ?? ?? ?? ?? ?? ?? ?? ?? ?? ??"));
   // Within one row: the common bytes compare, the rest is shown or unknown.
   EXPECT_EQ(CompareContents("abcdx", "abXd").out,
             kHeading + Row("000000", ".. .. 63 .. 78 ?? ?? ?? ?? ?? ?? ?? ?? ?? ?? ??",
@@ -118,8 +118,7 @@ TEST(FlcCompareData, ShorterFileEndsInQuestionMarks) {
 }
 
 TEST(FlcCompareData, FifteenRowsAreListedThenTheRestOmitted) {
-  EXPECT_EQ(CompareContents(Zeros(14 * 16), RowsDiffering(14)).out,
-            kHeading + ListedRows(0, 14));
+  EXPECT_EQ(CompareContents(Zeros(14 * 16), RowsDiffering(14)).out, kHeading + ListedRows(0, 14));
   EXPECT_EQ(CompareContents(Zeros(15 * 16), RowsDiffering(15)).out,
             kHeading + ListedRows(0, 15) + kOmitted);
   EXPECT_EQ(CompareContents(Zeros(20 * 16), RowsDiffering(20)).out,
@@ -129,9 +128,9 @@ TEST(FlcCompareData, FifteenRowsAreListedThenTheRestOmitted) {
 TEST(FlcCompareData, StartOffsetsLiftTheLimit) {
   FlcSettings from_zero;
   from_zero.offsets_given = true;
-  EXPECT_EQ(CompareContents(Zeros(20 * 16), RowsDiffering(20), from_zero).out,
-            " @@@ START FILE POINTER:FILE1=00000000,FILE2=00000000\n" + kHeading +
-                ListedRows(0, 20));
+  EXPECT_EQ(
+      CompareContents(Zeros(20 * 16), RowsDiffering(20), from_zero).out,
+      " @@@ START FILE POINTER:FILE1=00000000,FILE2=00000000\n" + kHeading + ListedRows(0, 20));
 
   // -O100 -N0: file 1 from byte 0x100; the first row is at offset 0.
   FlcSettings shifted = from_zero;
@@ -156,15 +155,15 @@ TEST(FlcCompareData, RowsOnBothSidesOfABlockBoundary) {
     std::string b = a;
     b[c.at] = 1;
     b[c.at + 1] = 2;
-    EXPECT_EQ(CompareContents(a, b).out, kHeading + Row(c.before, DotsWith(15, "00"),
-                                                        DotsWith(15, "01")) +
+    EXPECT_EQ(CompareContents(a, b).out, kHeading +
+                                             Row(c.before, DotsWith(15, "00"), DotsWith(15, "01")) +
                                              Row(c.after, DotsWith(0, "00"), DotsWith(0, "02")));
   }
   // A file that goes on for two bytes past a full block.
   std::string a(2048, 'k');
-  EXPECT_EQ(CompareContents(a, a + "yz").out,
-            kHeading + Row("000800", kAllUnknown,
-                           "79 7A ?? ?? ?? ?? ?? ?? ?? ?? ?? ?? ?? ?? ?? ??"));
+  EXPECT_EQ(
+      CompareContents(a, a + "yz").out,
+      kHeading + Row("000800", kAllUnknown, "79 7A ?? ?? ?? ?? ?? ?? ?? ?? ?? ?? ?? ?? ?? ??"));
 }
 
 TEST(FlcCompareData, JapaneseTexts) {

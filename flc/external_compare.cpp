@@ -51,15 +51,14 @@ void FlcBuildCommand(const FlcRun& run, const std::string& name1, const std::str
                      std::string* program, std::string* tail) {
   const ExternalProgram& p = ProgramOf(run);
   *program = std::string(p.base_name) + (DosGetMachineMode() == 0 ? "R" : "") + ".EXE";
-  *tail = std::string(p.mode_option) + (run.settings.language == kFlcJapanese ? "J" : "") +
-          " -T" + run.settings.tab_digit + " " + name1 + " " + name2;
+  *tail = std::string(p.mode_option) + (run.settings.language == kFlcJapanese ? "J" : "") + " -T" +
+          run.settings.tab_digit + " " + name1 + " " + name2;
 }
 
 uint16_t FlcRunExternalCompare(FlcRun* run, const std::string& name1, const std::string& name2) {
   const char* base = ProgramOf(*run).base_name;
   std::string work = FlcWorkFileName(run->work_file_number);
-  std::fprintf(run->out, FlcTextOf(FlcText::kWorkFileLine, run->settings.language),
-               work.c_str());
+  std::fprintf(run->out, FlcTextOf(FlcText::kWorkFileLine, run->settings.language), work.c_str());
   std::fflush(run->out);
 
   FileHandle saved = kNewHandle;

@@ -58,8 +58,8 @@ void PrintDifferences(const FlcRun& run, const FileStatus& a, const FileStatus& 
 
 void FlcPrintNameLine(const FlcRun& run, const std::string& name, int number) {
   char prefix[64];
-  std::snprintf(prefix, sizeof prefix, "%s%d: ",
-                FlcTextOf(FlcText::kFileName, run.settings.language), number);
+  std::snprintf(prefix, sizeof prefix,
+                "%s%d: ", FlcTextOf(FlcText::kFileName, run.settings.language), number);
   size_t at = 0;
   do {
     std::string piece = name.substr(at, kNamePiece);
@@ -79,13 +79,12 @@ void FlcPrintInfoLine(const FlcRun& run, const FileStatus& info) {
                FlcTextOf(FlcText::kDateTime, lang), stamp);
 }
 
-void FlcCompareFileInfo(FlcRun* run, const std::string& name1, const std::string& name2,
-                        int pass) {
+void FlcCompareFileInfo(FlcRun* run, const std::string& name1, const std::string& name2, int pass) {
   FlcCompareFileInfo(run, name1, name2, pass, name1, name2);
 }
 
-void FlcCompareFileInfo(FlcRun* run, const std::string& name1, const std::string& name2,
-                        int pass, const std::string& path1, const std::string& path2) {
+void FlcCompareFileInfo(FlcRun* run, const std::string& name1, const std::string& name2, int pass,
+                        const std::string& path1, const std::string& path2) {
   FindEntry file1;
   FindEntry file2;
   uint16_t code = 0;

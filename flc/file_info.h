@@ -14,13 +14,12 @@ inline constexpr int kFlcPassTree2 = 0;
 // Looks both files up and prints the pair block; in pass 1 compares the
 // contents of a pair of which both files exist. A search error other than
 // not-found abandons the pair with its message.
-void FlcCompareFileInfo(FlcRun* run, const std::string& name1, const std::string& name2,
-                        int pass);
+void FlcCompareFileInfo(FlcRun* run, const std::string& name1, const std::string& name2, int pass);
 // The same, the files looked up and read under `path1` and `path2`: other
 // spellings of the two names (host paths of their directories) that spare
 // the system the case-blind search of every typed component.
-void FlcCompareFileInfo(FlcRun* run, const std::string& name1, const std::string& name2,
-                        int pass, const std::string& path1, const std::string& path2);
+void FlcCompareFileInfo(FlcRun* run, const std::string& name1, const std::string& name2, int pass,
+                        const std::string& path1, const std::string& path2);
 
 // "FILE NAME n: " and the name in 64-character pieces, one line each.
 void FlcPrintNameLine(const FlcRun& run, const std::string& name, int number);

@@ -50,17 +50,23 @@ TEST(FlcPrintNameLine, NamesAreCutIntoPiecesOf64) {
   const std::string k64(64, 'n');
   EXPECT_EQ(NameLines("C:\\A.C", 1), "FILE NAME 1: C:\\A.C\n");
   EXPECT_EQ(NameLines(k64, 2), "FILE NAME 2: " + k64 + "\n");
-  EXPECT_EQ(NameLines(k64 + "abcdef", 1),
-            "FILE NAME 1: " + k64 + "\n"
-            "             abcdef\n");
+  EXPECT_EQ(NameLines(k64 + "abcdef", 1), "FILE NAME 1: " + k64 +
+                                              "\n"
+                                              "             abcdef\n");
   EXPECT_EQ(NameLines(k64 + k64 + "0123456789012345678901", 2),
-            "FILE NAME 2: " + k64 + "\n"
-            "             " + k64 + "\n"
-            "             0123456789012345678901\n");
+            "FILE NAME 2: " + k64 +
+                "\n"
+                "             " +
+                k64 +
+                "\n"
+                "             0123456789012345678901\n");
   // ファイル名 is ten bytes too, so the prefix keeps its 13 columns.
   EXPECT_EQ(NameLines(k64 + "x", 1, kFlcJapanese),
-            "\x83\x74\x83\x40\x83\x43\x83\x8B\x96\xBC" "1: " + k64 + "\n"
-            "             x\n");
+            "\x83\x74\x83\x40\x83\x43\x83\x8B\x96\xBC"
+            "1: " +
+                k64 +
+                "\n"
+                "             x\n");
 }
 
 TEST(FlcPrintInfoLine, SizeAttributeAndStamp) {

@@ -23,8 +23,8 @@ std::string OnlyFirstBlock(const std::string& name1, const std::string& name2, l
 }
 // The block of a pair whose first file is missing.
 std::string OnlySecondBlock(const std::string& name1, const std::string& name2, long size) {
-  return kSeparator + "\n" + "FILE NAME 1: " + name1 + "\n" + kNotFound +
-         "FILE NAME 2: " + name2 + "\n" + InfoLine(size) + "\n\n";
+  return kSeparator + "\n" + "FILE NAME 1: " + name1 + "\n" + kNotFound + "FILE NAME 2: " + name2 +
+         "\n" + InfoLine(size) + "\n\n";
 }
 
 TEST(FlcChoosePairing, KindAndSharedName) {

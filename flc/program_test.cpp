@@ -54,8 +54,8 @@ class FlcPrograms : public testing::Test {
 // The pair block of one/a.c and two/a.c around `content`.
 std::string PairBlock(const std::string& name1, const std::string& name2,
                       const std::string& content) {
-  return kSeparator + "\n" + "FILE NAME 1: " + name1 + "\n" + InfoLine(9) + "FILE NAME 2: " +
-         name2 + "\n" + InfoLine(9) + content + "\n\n";
+  return kSeparator + "\n" + "FILE NAME 1: " + name1 + "\n" + InfoLine(9) +
+         "FILE NAME 2: " + name2 + "\n" + InfoLine(9) + content + "\n\n";
 }
 
 TEST_F(FlcPrograms, BothBuildsGiveTheSameReport) {
@@ -65,11 +65,11 @@ TEST_F(FlcPrograms, BothBuildsGiveTheSameReport) {
   for (char& c : base) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
   }
-  const std::string expected = PairBlock(
-      base + "\\ONE\\a.c", base + "\\TWO\\a.c",
-      " *** DIFFERENT DATA ...  +0 +1 +2 +3 +4 +5 +6 +7 +8 +9 +A +B +C +D +E +F\n"
-      "offset(000000h) FILE1 :  .. .. .. .. .. 6F 6E 65 .. ?? ?? ?? ?? ?? ?? ??\n"
-      "                FILE2 :  .. .. .. .. .. 74 77 6F .. ?? ?? ?? ?? ?? ?? ??\n");
+  const std::string expected =
+      PairBlock(base + "\\ONE\\a.c", base + "\\TWO\\a.c",
+                " *** DIFFERENT DATA ...  +0 +1 +2 +3 +4 +5 +6 +7 +8 +9 +A +B +C +D +E +F\n"
+                "offset(000000h) FILE1 :  .. .. .. .. .. 6F 6E 65 .. ?? ?? ?? ?? ?? ?? ??\n"
+                "                FILE2 :  .. .. .. .. .. 74 77 6F .. ?? ?? ?? ?? ?? ?? ??\n");
   EXPECT_EQ(loaded.out, expected);
   EXPECT_EQ(linked.out, expected);
   EXPECT_EQ(loaded.err, "");
@@ -113,14 +113,15 @@ TEST_F(FlcPrograms, RealModeBuildWalksTreesWithTheSystemHandle) {
   size_t blocks = 0;
   for (size_t at = 0; (at = linked.out.find(kSeparator, at)) != std::string::npos; ++at) ++blocks;
   EXPECT_EQ(blocks, 1u + 140u + 140u);
-  EXPECT_NE(linked.out.find("\\TWO\\sub99\\deeper\\g.c\n *** FILE NOT FOUND!!"),
-            std::string::npos);
+  EXPECT_NE(linked.out.find("\\TWO\\sub99\\deeper\\g.c\n *** FILE NOT FOUND!!"), std::string::npos);
 }
 
 TEST_F(FlcPrograms, ParameterErrorsEndWithStatusZero) {
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"-EX", "a", "b"}, {"-T5", "a", "b"}, {"-K", "a", "b"},
-        {"a", "b", "c", "d", "e", "f"}, {"a"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"-EX", "a", "b"},
+                                               {"-T5", "a", "b"},
+                                               {"-K", "a", "b"},
+                                               {"a", "b", "c", "d", "e", "f"},
+                                               {"a"}}) {
     FlcResult r = Run("ZELFLC", args);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");

@@ -13,9 +13,9 @@ inline constexpr uint8_t kFlcEnglish = 1;
 
 // Values of FlcExternalMode.
 inline constexpr uint16_t kFlcCompareBytes = 0;
-inline constexpr uint16_t kFlcExternalList = 1;       // -EG: ZELCMP -G
+inline constexpr uint16_t kFlcExternalList = 1;        // -EG: ZELCMP -G
 inline constexpr uint16_t kFlcExternalSideBySide = 2;  // -EZ: ZELCMP -Z
-inline constexpr uint16_t kFlcExternalView = 3;       // -EC: ZELCVW -CP
+inline constexpr uint16_t kFlcExternalView = 3;        // -EC: ZELCVW -CP
 
 struct FlcSettings {
   uint8_t language = kFlcEnglish;
