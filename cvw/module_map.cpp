@@ -443,6 +443,7 @@ void MapDrawer::FlushRow() {
     used = c + 1;
   }
   if (h == 0) return;
+  h = std::min(h, kRowSets);  // a full box needs at most 13 rows
   for (int c = 0; c < used; ++c) {
     for (int r = counts[c]; r < h; ++r)
       std::memcpy(Cell(r, c), Cell(counts[c] - 1, c), kColumnBytes);
