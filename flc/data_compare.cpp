@@ -20,12 +20,15 @@ constexpr uint32_t kChunkSize = 256 * 1024;
 
 class BlockReader {
  public:
-  BlockReader(FileHandle handle, unsigned char* buffer, uint64_t position)
-      : handle_(handle), buffer_(buffer), position_(position) {}
+  // `opened` false reads as an empty file.
+  BlockReader(FileHandle handle, bool opened, unsigned char* buffer, uint64_t position)
+      : handle_(handle), opened_(opened), buffer_(buffer), position_(position) {}
 
   // The next block of up to 2048 bytes; 0 bytes at the end of the file.
   uint16_t Next(const unsigned char** data, uint32_t* count) {
     *count = 0;
+    *data = buffer_;
+    if (!opened_) return 0;
     if (at_ == have_) {
       uint16_t code = Fill();
       if (code != 0) return code;
@@ -57,6 +60,7 @@ class BlockReader {
   }
 
   FileHandle handle_;
+  bool opened_;
   unsigned char* buffer_;
   uint64_t position_;
   uint32_t chunk_ = kChunkSize;
@@ -71,6 +75,34 @@ unsigned char* ReadBuffer(int which) {
       static_cast<unsigned char*>(AllocFileBuffer(kChunkSize)),
   };
   return buffers[which];
+}
+
+// A special file of no size (system attribute, size 0: a pipe, socket or
+// device here) is read as empty without being opened: opening a pipe would
+// wait for a writer, and a device may never end.
+bool ReadsAsEmpty(const FileStatus* info) {
+  return info != nullptr && (info->attr & kAttrSystem) != 0 && info->size == 0;
+}
+
+uint16_t OpenSource(const std::string& name, const FileStatus* info, FileHandle* handle,
+                    bool* opened) {
+  *opened = !ReadsAsEmpty(info);
+  if (!*opened) return 0;
+  uint16_t action = 0;
+  return DosOpen(name, handle, &action, 0, kFilesAnyKind, kOpenExisting, kReadDenyWrite);
+}
+
+void CloseSource(FileHandle handle, bool opened) {
+  if (opened) DosClose(handle);
+}
+
+// Moves to `offset`; an unopened (empty) file is there at once.
+uint16_t Seek(FileHandle handle, bool opened, uint32_t offset, uint64_t* position) {
+  if (!opened) {
+    *position = offset;
+    return 0;
+  }
+  return DosChgFilePtr(handle, offset, 0, position);
 }
 
 void PutHex(char* row, int j, unsigned char byte) {
@@ -93,6 +125,11 @@ void FlcResetDumpRows(char* row1, char* row2, int entries) {
 }
 
 uint16_t FlcCompareData(FlcRun* run, const std::string& name1, const std::string& name2) {
+  return FlcCompareData(run, name1, name2, nullptr, nullptr);
+}
+
+uint16_t FlcCompareData(FlcRun* run, const std::string& name1, const std::string& name2,
+                        const FileStatus* info1, const FileStatus* info2) {
   const FlcSettings& s = run->settings;
   char row1[kFlcRowText];
   char row2[kFlcRowText];
@@ -107,31 +144,32 @@ uint16_t FlcCompareData(FlcRun* run, const std::string& name1, const std::string
 
   FileHandle file1 = 0;
   FileHandle file2 = 0;
-  uint16_t action = 0;
-  uint16_t code = DosOpen(name1, &file1, &action, 0, kFilesAnyKind, kOpenExisting, kReadDenyWrite);
+  bool opened1 = false;
+  bool opened2 = false;
+  uint16_t code = OpenSource(name1, info1, &file1, &opened1);
   if (code != 0) {
     std::fprintf(run->err, "ZELFLC041 : FILE1 OPEN ERROR !! rc=%d\n", code);
     return code;
   }
-  code = DosOpen(name2, &file2, &action, 0, kFilesAnyKind, kOpenExisting, kReadDenyWrite);
+  code = OpenSource(name2, info2, &file2, &opened2);
   if (code != 0) {
     std::fprintf(run->err, "ZELFLC042 : FILE2 OPEN ERROR !! rc=%d\n", code);
-    DosClose(file1);
+    CloseSource(file1, opened1);
     return code;
   }
 
   uint64_t start1 = 0;
   uint64_t start2 = 0;
   if (s.offsets_given) {
-    code = DosChgFilePtr(file1, s.start_offset1, 0, &start1);
-    uint16_t code2 = DosChgFilePtr(file2, s.start_offset2, 0, &start2);
+    code = Seek(file1, opened1, s.start_offset1, &start1);
+    uint16_t code2 = Seek(file2, opened2, s.start_offset2, &start2);
     if (code == 0) code = code2;
     std::fprintf(run->out, " @@@ START FILE POINTER:FILE1=%08lx,FILE2=%08lx\n",
                  static_cast<unsigned long>(start1), static_cast<unsigned long>(start2));
   }
 
-  BlockReader reader1(file1, buffer1, start1);
-  BlockReader reader2(file2, buffer2, start2);
+  BlockReader reader1(file1, opened1, buffer1, start1);
+  BlockReader reader2(file2, opened2, buffer2, start2);
   uint32_t count1 = kFlcBlockSize;
   uint32_t count2 = kFlcBlockSize;
   bool any_difference = false;
@@ -217,7 +255,7 @@ uint16_t FlcCompareData(FlcRun* run, const std::string& name1, const std::string
     std::fprintf(run->out, " *** %s\n", FlcTextOf(FlcText::kSameData, s.language));
   }
   if (stop) std::fprintf(run->out, " *** %s\n", FlcTextOf(FlcText::kOmitted, s.language));
-  DosClose(file1);
-  DosClose(file2);
+  CloseSource(file1, opened1);
+  CloseSource(file2, opened2);
   return code;
 }

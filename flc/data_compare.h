@@ -6,6 +6,7 @@
 #include <string>
 
 #include "flc/settings.h"
+#include "platform/find.h"
 
 // Entries in a dump row, and the row text: 16 entries of two characters
 // separated by blanks, and a NUL.
@@ -23,3 +24,7 @@ void FlcResetDumpRows(char* row1, char* row2, int entries);
 // Compares the contents of the two files and prints the result. Returns the
 // last system code it got (0 when all went well); the caller ignores it.
 uint16_t FlcCompareData(FlcRun* run, const std::string& name1, const std::string& name2);
+// The same with the search records of the two files: one that is a special
+// file of no size (system attribute, size 0) is read as empty, not opened.
+uint16_t FlcCompareData(FlcRun* run, const std::string& name1, const std::string& name2,
+                        const FileStatus* info1, const FileStatus* info2);

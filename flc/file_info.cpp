@@ -129,7 +129,7 @@ void FlcCompareFileInfo(FlcRun* run, const std::string& name1, const std::string
   if (found1 == Found::kYes && found2 == Found::kYes) {
     PrintDifferences(*run, file1, file2);
     if (run->settings.external_mode == kFlcCompareBytes) {
-      FlcCompareData(run, path1, path2);
+      FlcCompareData(run, path1, path2, &file1, &file2);
     } else {
       ++run->work_file_number;
       FlcRunExternalCompare(run, name1, name2);

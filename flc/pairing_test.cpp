@@ -1,6 +1,7 @@
 #include "flc/pairing.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -120,6 +121,19 @@ TEST_F(FlcTrees, UnknownPathGivesTheUsageText) {
               "ex) ZELFLC -E[G|Z|C] {-{J}{S}} {-T[4|8]} [path name 1] [path name 2] {> output}\n");
     EXPECT_EQ(r.status, 0);
   }
+}
+
+TEST_F(FlcTrees, PipesAreComparedAsEmptyWithoutWaiting) {
+  for (const char* tree : {"T1", "T2"}) {
+    std::string pipe = dir_.path() + "/" + tree + "/pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+    SetStamp(pipe);
+  }
+  FlcResult r = RunFlc({"T1\\p*", "T2"});
+  const std::string info =
+      "             SIZE(        0),ATTRIBUTE(-s--),DATE/TIME(2021-03-04 05:06:08)\n";
+  EXPECT_EQ(r.out, kSeparator + "\nFILE NAME 1: " + One("pipe") + "\n" + info +
+                       "FILE NAME 2: " + Two("pipe") + "\n" + info + kSame + "\n\n");
 }
 
 TEST(FlcLongNames, FullPathsBeyond143CharactersArePairedWhole) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "flc/zelflc.h"
+#include "platform/paths.h"
 #include "platform/test_support.h"
 
 struct FlcResult {
@@ -41,10 +42,11 @@ inline FlcResult RunFlc(const std::vector<std::string>& args) {
   return result;
 }
 
-// The folder that holds the built programs and libzeldir.so.
+// The folder that holds the built programs and libzeldir.so: the test
+// binary's own folder unless ZEL_BIN_DIR says otherwise.
 inline std::string BinDir() {
   const char* dir = std::getenv("ZEL_BIN_DIR");
-  return dir != nullptr ? dir : ".";
+  return dir != nullptr ? dir : ProgramFolder();
 }
 
 // Runs a program in `cwd` with standard output and error captured; `path`
