@@ -110,13 +110,13 @@ TEST(ModuleMap, CallTreeWithBranchesInTheSingleByteSet) {
 }
 
 TEST(ModuleMap, AFunctionCalledFromTwoPlacesIsDrawnOnceInFull) {
-  const std::string out = Report(
-      {{"T.C", "void c(void) {}\nvoid a(void) { c(); }\nvoid b(void) { c(); }\n"
-               "int main(void) { a(); b(); }\n"}},
-      'S');
-  EXPECT_NE(out.find("\xB4 c "), std::string::npos);   // full box, joined from a
+  const std::string out = Report({{"T.C",
+                                   "void c(void) {}\nvoid a(void) { c(); }\nvoid b(void) { c(); }\n"
+                                   "int main(void) { a(); b(); }\n"}},
+                                 'S');
+  EXPECT_NE(out.find("\xB4 c "), std::string::npos);  // full box, joined from a
   EXPECT_EQ(out.find("\xB4 c "), out.rfind("\xB4 c "));
-  EXPECT_NE(out.find("[0001]"), std::string::npos);    // the second time: a reference
+  EXPECT_NE(out.find("[0001]"), std::string::npos);  // the second time: a reference
   EXPECT_NE(out.find("(c)"), std::string::npos);
 }
 

@@ -14,7 +14,7 @@ constexpr int kMargin = 6;
 constexpr int kColumnWidth = 30;
 constexpr int kTextRowLimit = 20;   // a statement's rows end before this row
 constexpr int kLabelRowLimit = 21;  // case and label texts
-constexpr int kSlots = 5;           // columns a row buffer holds
+constexpr int kSlots = kPadSlots;   // columns a row buffer holds
 
 struct PadPieces {
   std::string_view left[15];
@@ -137,7 +137,7 @@ class PadDrawer : public PadRowSink {
   }
 
   void PrintAll();
-  void RowGroup(char (*rows)[kPadRowBytes + 1], int count, const int* column_records,
+  void RowGroup(char (*rows)[kPadRowBytes + 1], int count, const int (*row_records)[kPadSlots],
                 int columns) override;
 
  private:
@@ -168,13 +168,14 @@ class PadDrawer : public PadRowSink {
   char rows_[kPadRowsMax][kPadRowBytes + 1];
   int count_[5] = {};
   int record_in_[5] = {};
+  int row_records_[kPadRowsMax][kPadSlots];
   int start_row_[5] = {};
   int deepest_column_ = -1;
   char pattern_[kPadRowBytes + 1];
   char foot_[kPadRowBytes + 1];
 };
 
-void PadDrawer::RowGroup(char (*rows)[kPadRowBytes + 1], int count, const int*, int) {
+void PadDrawer::RowGroup(char (*rows)[kPadRowBytes + 1], int count, const int (*)[kPadSlots], int) {
   for (int r = 0; r < count; ++r) PrintLine(rows[r]);
 }
 
@@ -212,6 +213,7 @@ void PadDrawer::ClearGroup() {
   for (int c = 0; c < 5; ++c) {
     count_[c] = 0;
     record_in_[c] = -1;
+    for (auto& row : row_records_) row[c] = -1;
     start_row_[c] = 0;
   }
   deepest_column_ = -1;
@@ -240,7 +242,7 @@ void PadDrawer::FlushRows(int column) {
   }
   for (int r = 0; r < h; ++r) rows_[r][kMargin + kColumnWidth * used] = '\0';
   EnsureRoom(h);
-  sink_->RowGroup(rows_, h, record_in_, used);
+  sink_->RowGroup(rows_, h, row_records_, used);
   if (settings_.Paged()) {
     const int keep = std::min(kPadRowBytes, kColumnWidth * column + 36);
     std::memcpy(foot_, pattern_, static_cast<size_t>(keep));
@@ -286,6 +288,7 @@ int PadDrawer::DrawSymbol(int kind, int column, int at, size_t index, std::strin
     if (first || (kind == 22 && column != 0)) std::memcpy(Cell(at, column), p_.join[1].data(), 2);
     count_[column] = at + rows;
     record_in_[column] = static_cast<int>(index);
+    for (int r = at; r < at + rows; ++r) row_records_[r][column] = static_cast<int>(index);
     SetPattern(column, last ? std::string_view() : p_.vertical);
     start_row_[column] = at;
     return rows;
@@ -362,6 +365,7 @@ int PadDrawer::DrawSymbol(int kind, int column, int at, size_t index, std::strin
   }
   count_[column] = row;
   record_in_[column] = static_cast<int>(index);
+  for (int r = at; r < row; ++r) row_records_[r][column] = static_cast<int>(index);
   return row - at;
 }
 
@@ -616,7 +620,8 @@ void PadDrawer::PrintAll() {
 
 }  // namespace
 
-void PadRowSink::RowGroup(char (*rows)[kPadRowBytes + 1], int count, const int*, int) {
+void PadRowSink::RowGroup(char (*rows)[kPadRowBytes + 1], int count, const int (*)[kPadSlots],
+                          int) {
   for (int r = 0; r < count; ++r) std::printf("%s\n", rows[r]);
 }
 

@@ -11,16 +11,19 @@ namespace cvw {
 
 inline constexpr int kPadRowsMax = 22;
 inline constexpr int kPadRowBytes = 160;
+// Column slots of a row: the page's columns and one for a connector.
+inline constexpr int kPadSlots = 5;
 
 // Receives every printed line of a chart; the compare view overrides it to
 // add its change frames around the rows of changed records.
 class PadRowSink {
  public:
   virtual ~PadRowSink() = default;
-  // One row group: `count` rows of `rows`, and per column the record drawn
-  // last there (-1 for none).
-  virtual void RowGroup(char (*rows)[kPadRowBytes + 1], int count, const int* column_records,
-                        int columns);
+  // One row group: `count` rows of `rows` over `columns` columns, and for
+  // every row and column the chart record drawn there (-1 for none: a
+  // continuation stroke or blanks).
+  virtual void RowGroup(char (*rows)[kPadRowBytes + 1], int count,
+                        const int (*row_records)[kPadSlots], int columns);
 };
 
 // Prints the chart of every function in `charts` on stdout, then the

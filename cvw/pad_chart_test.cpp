@@ -136,6 +136,41 @@ TEST(PadChart, ADeepSwitchDefersItsCasesWithSubNumbers) {
   EXPECT_GT(out.find("case 2:"), end_box);
 }
 
+// Collects what the compare view's frames need: each row and the records
+// drawn in it.
+class RecordingSink : public PadRowSink {
+ public:
+  void RowGroup(char (*rows)[kPadRowBytes + 1], int count, const int (*row_records)[kPadSlots],
+                int columns) override {
+    for (int r = 0; r < count; ++r) {
+      lines.emplace_back(rows[r]);
+      records.emplace_back(row_records[r], row_records[r] + columns);
+    }
+  }
+  std::vector<std::string> lines;
+  std::vector<std::vector<int>> records;
+};
+
+TEST(PadChart, ARowSinkLearnsWhichRecordEachRowDraws) {
+  Settings s = test::MakeSettings('P');
+  LineStore lines;
+  LoadSourceText("void f(void)\n{\n\tif (a)\n\t\tx();\n\ty();\n}\n", &s, &lines);
+  ChartStore charts;
+  testing::internal::CaptureStderr();
+  AnalyseByCRole(lines, s, &charts);
+  RecordingSink sink;
+  testing::internal::CaptureStdout();
+  PrintPadCharts(&charts, s, &sink);
+  testing::internal::GetCapturedStdout();
+  testing::internal::GetCapturedStderr();
+  // Records: 0 header, 1 if(a), 2 x();, 3 y();
+  ASSERT_EQ(sink.lines.size(), 8u);  // the if's 5 rows beside x(), then y()
+  EXPECT_EQ(sink.records[0], (std::vector<int>{1, 2}));
+  EXPECT_NE(sink.lines[1].find("x();"), std::string::npos);
+  EXPECT_EQ(sink.records[4], (std::vector<int>{1, -1}));
+  EXPECT_EQ(sink.records[5][0], 3);
+}
+
 TEST(PadChart, PagedChartsStartOnANewPage) {
   const std::string source = "void f(void)\n{\n\ta();\n}\nvoid g(void)\n{\n\tb();\n}\n";
   const std::string out = Chart(source, 0x31);
