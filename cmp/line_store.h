@@ -54,16 +54,9 @@ class LineStore {
   const LineRecord& operator[](uint32_t index) const { return records[index]; }
   // The text of a record; its byte at length - 1 is the (virtual) NUL.
   const unsigned char* Text(const LineRecord& r) const { return bytes_ + r.text; }
-  // Byte `i` of a record's text, 0 at and after the end.
-  unsigned char Byte(const LineRecord& r, uint32_t i) const {
-    return i + 1 < r.length ? bytes_[r.text + i] : 0;
-  }
-
   // Takes ownership of a file buffer (from AllocFileBuffer).
   void Adopt(unsigned char* bytes, size_t size);
   void Release();
-  size_t size() const { return size_; }
-  const unsigned char* bytes() const { return bytes_; }
 
  private:
   unsigned char* bytes_ = nullptr;
