@@ -86,6 +86,19 @@ int ListSource(const LineStore& store, const Settings& settings) {
     // and a byte after it overwrites that end.
     int col = 0;
     const std::string_view text = store.Text(r);
+    // Columns of the leading blanks and tabs: the marks look for the text
+    // from there on.
+    int indent = 0;
+    for (char c : text) {
+      if (c == ' ') {
+        ++indent;
+      } else if (c == '\t') {
+        indent = (indent / tab + 1) * tab;
+      } else {
+        break;
+      }
+    }
+    indent = std::min(indent, kListTextColumns);
     for (size_t i = 0; i < text.size() && col < kListTextColumns;) {
       // Plain bytes are copied in runs.
       size_t run = i;
@@ -137,7 +150,7 @@ int ListSource(const LineStore& store, const Settings& settings) {
     if (to != 0) {
       // The first byte from cell 0 on that is not a blank: the text, or the
       // end of the line. Cells are drawn over blanks only, so it stays put.
-      int first = len <= kFirstCellColumn ? kTextColumn : kFirstCellColumn;
+      int first = len <= kFirstCellColumn ? kTextColumn + indent : kFirstCellColumn;
       while (line[first] == ' ') ++first;
       const bool text_first = line[first] != '\0';
       bool end_found = false;
