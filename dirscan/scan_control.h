@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/find.h"
 
@@ -42,6 +44,9 @@ struct ScanControl {
   bool wildcard = false;
   // "\" and the file pattern.
   std::string pattern = "\\*.*";
+  // Identities (device, inode) of the directories the walk is inside: a
+  // linked directory that leads back into one of them is not entered again.
+  std::vector<std::pair<uint64_t, uint64_t>> walk_ids;
 };
 
 // Builds the full path of a typed (already upper-cased) name: drive, current

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <new>
 #include <string>
 #include <vector>
@@ -63,7 +64,11 @@ uint16_t WalkDirectory(ScanControl* sc) {
   // real-mode system handle).
   size_t path_length = sc->path.size();
   std::string_view pattern = std::string_view(sc->pattern).substr(1);
-  std::vector<std::string> subdirs;
+  struct Subdir {
+    std::string name;
+    std::pair<uint64_t, uint64_t> id;
+  };
+  std::vector<Subdir> subdirs;
   uint16_t handle = sc->find_handle;
   uint16_t n = 0;
   uint16_t code =
@@ -73,7 +78,7 @@ uint16_t WalkDirectory(ScanControl* sc) {
     for (uint16_t i = 0; i < n; ++i) {
       const FindEntry& e = found[i];
       if ((e.attr & kAttrDirectory) != 0) {
-        if (sc->recurse && e.name != "." && e.name != "..") subdirs.push_back(e.name);
+        if (sc->recurse && e.name != "." && e.name != "..") subdirs.push_back({e.name, {e.device, e.inode}});
         continue;
       }
       if (sc->full || !MatchesPattern(pattern, e.name)) continue;
@@ -98,11 +103,16 @@ uint16_t WalkDirectory(ScanControl* sc) {
   found.clear();
   found.shrink_to_fit();
 
-  for (const std::string& name : subdirs) {
+  for (const Subdir& subdir : subdirs) {
     if (sc->full) break;
+    if (std::find(sc->walk_ids.begin(), sc->walk_ids.end(), subdir.id) != sc->walk_ids.end()) {
+      continue;
+    }
     sc->path += '\\';
-    sc->path += name;
+    sc->path += subdir.name;
+    sc->walk_ids.push_back(subdir.id);
     code = WalkDirectory(sc);
+    sc->walk_ids.pop_back();
     sc->path.resize(path_length);
   }
   return code;

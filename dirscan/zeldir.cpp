@@ -62,6 +62,7 @@ void Scan(ScanControl* sc, char* path_name) {
       sc->pattern = "\\*.*";
     }
     if (sc->kind == kKindList) {
+      if (!root) sc->walk_ids.emplace_back(probe.device, probe.inode);
       WalkDirectory(sc);
     } else {
       EmitPath(sc, path, 'P') && EmitPath(sc, sc->pattern.substr(1), 'W');

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -271,3 +272,15 @@ TEST(Zeldir, SharedLibraryExportsOnlyTheRoutine) {
 }
 
 }  // namespace
+
+TEST(Zeldir, LinkBackIntoTheWalkIsNotEnteredAgain) {
+  TempDir dir;
+  dir.Write("t/a.c", "");
+  dir.Write("t/sub/b.c", "");
+  ASSERT_EQ(symlink("..", (dir.path() + "/t/sub/up").c_str()), 0);
+  ASSERT_EQ(symlink(".", (dir.path() + "/t/self").c_str()), 0);
+  std::string base = dir.DosPath() + "\\T";
+  Batch b = Call("t", kTree);
+  EXPECT_EQ(b.result, 2);
+  EXPECT_EQ(b.entries, (Entries{{'P', base}, {'F', "a.c"}, {'P', base + "\\sub"}, {'F', "b.c"}}));
+}
