@@ -133,7 +133,7 @@ int PrintBlock(const CompareData& data, const Settings& settings, uint32_t first
     if (pending) {
       continuation = true;
     } else {
-      r = rec.next;
+      r = store.Next(r);
       ++number;
       continuation = false;
     }

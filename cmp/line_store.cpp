@@ -194,8 +194,8 @@ uint16_t LoadFile(const char* name, int slot, CompareData* data, const Io& io,
           }
           uint32_t fresh = start_record();
           if (k <= ranges.End(slot, j)) {
-            recs[cur].next = fresh;
-            recs[fresh].prev = cur;
+            store.SetNext(cur, fresh);
+            store.SetPrev(fresh, cur);
           }
           cur = fresh;
         }

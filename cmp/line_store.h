@@ -23,11 +23,11 @@ inline constexpr uint8_t kStateMoved = 0x44;
 inline constexpr uint8_t kStateDeleted = 0x11;
 inline constexpr uint8_t kStateAdded = 0x22;
 
-// One stored line. Links are record indexes: prev/next in the line's own
-// store, partner in the other file's store.
+// One stored line. A chain is a run of records that follow each other in
+// the store, so the links to the previous and the next line of a chain are
+// two bits (see LineStore::Next); partner is a record index in the other
+// file's store.
 struct LineRecord {
-  uint32_t prev = kNone;
-  uint32_t next = kNone;
   uint32_t partner = kNone;
   uint32_t lineNo = 0;
   // Text bytes including the terminating NUL (which is not stored: the text
@@ -38,7 +38,11 @@ struct LineRecord {
   // Offset of the text in the store's bytes (files of up to 4 GiB).
   uint32_t text = 0;
   uint8_t state = 0;
+  uint8_t links = 0;  // kLinkNext, kLinkPrev
 };
+
+inline constexpr uint8_t kLinkNext = 0x01;
+inline constexpr uint8_t kLinkPrev = 0x02;
 
 // The bytes of one file and its line records.
 class LineStore {
@@ -52,6 +56,14 @@ class LineStore {
 
   LineRecord& operator[](uint32_t index) { return records[index]; }
   const LineRecord& operator[](uint32_t index) const { return records[index]; }
+  // The next and the previous line of record i's chain, or kNone.
+  uint32_t Next(uint32_t i) const { return records[i].links & kLinkNext ? i + 1 : kNone; }
+  uint32_t Prev(uint32_t i) const { return records[i].links & kLinkPrev ? i - 1 : kNone; }
+  // Links record i to `next`, which is i + 1, or ends its chain (kNone).
+  void SetNext(uint32_t i, uint32_t next) { SetLink(i, kLinkNext, next != kNone); }
+  // Links record i back to `prev`, which is i - 1, or starts a chain (kNone).
+  void SetPrev(uint32_t i, uint32_t prev) { SetLink(i, kLinkPrev, prev != kNone); }
+
   // The text of a record; its byte at length - 1 is the (virtual) NUL.
   const unsigned char* Text(const LineRecord& r) const { return bytes_ + r.text; }
   // Takes ownership of a file buffer (from AllocFileBuffer).
@@ -59,6 +71,10 @@ class LineStore {
   void Release();
 
  private:
+  void SetLink(uint32_t i, uint8_t link, bool on) {
+    records[i].links = static_cast<uint8_t>(on ? records[i].links | link : records[i].links & ~link);
+  }
+
   unsigned char* bytes_ = nullptr;
   size_t size_ = 0;
 };

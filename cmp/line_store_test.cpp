@@ -25,7 +25,7 @@ struct Loaded {
     err = testing::ReadAll(io.err);
     std::fclose(io.err);
     const LineStore& store = data.stores[0];
-    for (uint32_t r = data.ListHeads[0][0]; r != kNone; r = store[r].next) {
+    for (uint32_t r = data.ListHeads[0][0]; r != kNone; r = store.Next(r)) {
       texts.emplace_back(reinterpret_cast<const char*>(store.Text(store[r])), store[r].length - 1);
       numbers.push_back(store[r].lineNo);
     }

@@ -318,7 +318,7 @@ namespace {
 // The last record of the chain that starts at `head`.
 uint32_t ChainEnd(const LineStore& store, uint32_t head) {
   uint32_t at = head;
-  while (store[at].next != kNone) at = store[at].next;
+  while (store.Next(at) != kNone) at = store.Next(at);
   return at;
 }
 
@@ -435,8 +435,8 @@ void Matcher::MatchRange(int i) {
           --olds[p].runLength;
           --news[pp].runLength;
           index.Touch(pp);
-          p = olds[p].prev;
-          pp = news[pp].prev;
+          p = olds.Prev(p);
+          pp = news.Prev(pp);
         }
       }
     }
@@ -466,19 +466,19 @@ void Matcher::MatchRange(int i) {
           --news[p].runLength;
           --olds[pp].runLength;
           index.Touch(p);
-          p = news[p].prev;
-          pp = olds[pp].prev;
+          p = news.Prev(p);
+          pp = olds.Prev(pp);
         }
-        p = tt.next;
-        pp = tt.partner == kNone ? kNone : olds[tt.partner].next;
+        p = news.Next(t);
+        pp = tt.partner == kNone ? kNone : olds.Next(tt.partner);
         for (uint32_t step = 0;
              step < n && p != kNone && pp != kNone && news[p].partnerLineNo == olds[pp].lineNo;
              ++step) {
           --news[p].runLength;
           --olds[pp].runLength;
           index.Touch(p);
-          p = news[p].next;
-          pp = olds[pp].next;
+          p = news.Next(p);
+          pp = olds.Next(pp);
         }
       }
     }
@@ -525,23 +525,23 @@ void Matcher::ClassifyRange(int i) {
     LineRecord& xx = olds[x];
     if (xx.runLength < 2) {
       xx.state = 0;
-      x = xx.next;
+      x = olds.Next(x);
       continue;
     }
     if (xx.partnerLineNo > last) {
       xx.state = kStateSame;
       if (xx.partner != kNone) set_new(xx.partner, kStateSame);
       last = xx.partnerLineNo;
-      x = xx.next;
+      x = olds.Next(x);
       continue;
     }
     // The block crosses retained text: it wins only when it is longer than
     // what it would displace.
     uint32_t y = x;
-    while (olds[y].next != kNone && olds[olds[y].next].partnerLineNo == olds[y].partnerLineNo + 1) {
-      y = olds[y].next;
+    while (olds.Next(y) != kNone && olds[olds.Next(y)].partnerLineNo == olds[y].partnerLineNo + 1) {
+      y = olds.Next(y);
     }
-    uint32_t from = olds[y].partner == kNone ? kNone : news[olds[y].partner].next;
+    uint32_t from = olds[y].partner == kNone ? kNone : news.Next(olds[y].partner);
     bool wins;
     // The span is the new lines after y's partner up to line `last`.
     uint32_t span_end = kNone;
@@ -556,7 +556,7 @@ void Matcher::ClassifyRange(int i) {
       } else {
         uint32_t r_count = 0;
         uint32_t k_count = 0;
-        for (uint32_t z = from; z != kNone && news[z].lineNo <= last; z = news[z].next) {
+        for (uint32_t z = from; z != kNone && news[z].lineNo <= last; z = news.Next(z)) {
           if (news[z].state == kStateSame) {
             ++r_count;
           } else if (news[z].partnerLineNo > xx.lineNo) {
@@ -568,7 +568,7 @@ void Matcher::ClassifyRange(int i) {
     } else {
       uint32_t r_count = 0;
       uint32_t k_count = 0;
-      for (uint32_t z = from; z != kNone && news[z].lineNo <= last; z = news[z].next) {
+      for (uint32_t z = from; z != kNone && news[z].lineNo <= last; z = news.Next(z)) {
         if (news[z].state == kStateSame) {
           ++r_count;
         } else if (news[z].partnerLineNo > xx.lineNo) {
@@ -580,26 +580,26 @@ void Matcher::ClassifyRange(int i) {
     if (wins) {
       xx.state = kStateSame;
       if (xx.partner != kNone) set_new(xx.partner, kStateSame);
-      for (uint32_t z = from; z != kNone && news[z].lineNo <= last; z = news[z].next) {
+      for (uint32_t z = from; z != kNone && news[z].lineNo <= last; z = news.Next(z)) {
         if (news[z].state == kStateSame) {
           set_new(z, kStateMoved);
           if (news[z].partner != kNone) olds[news[z].partner].state = kStateMoved;
         }
       }
       last = xx.partnerLineNo;
-      x = xx.next;
+      x = olds.Next(x);
     } else {
-      for (uint32_t z = x;; z = olds[z].next) {
+      for (uint32_t z = x;; z = olds.Next(z)) {
         olds[z].state = kStateMoved;
         if (olds[z].partner != kNone) set_new(olds[z].partner, kStateMoved);
         if (z == y) break;
       }
-      x = olds[y].next;
+      x = olds.Next(y);
     }
   }
 
   // Pass 2: new lines outside blocks.
-  for (uint32_t s = n_head; s != kNone; s = news[s].next) {
+  for (uint32_t s = n_head; s != kNone; s = news.Next(s)) {
     if (news[s].runLength < 2) news[s].state = 0;
   }
 
@@ -608,29 +608,29 @@ void Matcher::ClassifyRange(int i) {
   uint32_t v = n_head;
   for (;;) {
     if (u == kNone) {
-      for (; v != kNone; v = news[v].next) news[v].state |= kStateAdded;
+      for (; v != kNone; v = news.Next(v)) news[v].state |= kStateAdded;
       break;
     }
     if (v == kNone) {
-      for (; u != kNone; u = olds[u].next) olds[u].state |= kStateDeleted;
+      for (; u != kNone; u = olds.Next(u)) olds[u].state |= kStateDeleted;
       break;
     }
     bool u_same = olds[u].state == kStateSame;
     bool v_same = news[v].state == kStateSame;
     if (u_same && v_same) {
-      u = olds[u].next;
-      v = news[v].next;
+      u = olds.Next(u);
+      v = news.Next(v);
     } else if (!u_same && v_same) {
-      for (; u != kNone && olds[u].state != kStateSame; u = olds[u].next) {
+      for (; u != kNone && olds[u].state != kStateSame; u = olds.Next(u)) {
         olds[u].state |= kStateDeleted;
       }
     } else if (u_same && !v_same) {
-      for (; v != kNone && news[v].state != kStateSame; v = news[v].next) {
+      for (; v != kNone && news[v].state != kStateSame; v = news.Next(v)) {
         news[v].state |= kStateAdded;
       }
     } else {
-      while (u != kNone && olds[u].state != kStateSame) u = olds[u].next;
-      while (v != kNone && news[v].state != kStateSame) v = news[v].next;
+      while (u != kNone && olds[u].state != kStateSame) u = olds.Next(u);
+      while (v != kNone && news[v].state != kStateSame) v = news.Next(v);
     }
   }
 }
@@ -644,50 +644,50 @@ void Matcher::RefineChanges(int i) {
   auto same_new = [&](uint32_t at) { return news[at].state == kStateSame; };
   while (u != kNone && v != kNone) {
     if (same_old(u) && !same_new(v)) {
-      while (v != kNone && !same_new(v)) v = news[v].next;
+      while (v != kNone && !same_new(v)) v = news.Next(v);
     }
     if (v != kNone && same_new(v) && !same_old(u)) {
-      while (u != kNone && !same_old(u)) u = olds[u].next;
+      while (u != kNone && !same_old(u)) u = olds.Next(u);
     }
     while (u != kNone && v != kNone && same_old(u) && same_new(v)) {
-      u = olds[u].next;
-      v = news[v].next;
+      u = olds.Next(u);
+      v = news.Next(v);
     }
     if (u == kNone || v == kNone || same_old(u) || same_new(v)) continue;
 
     // u and v start a changed region: match it again on its own.
     data_->ListHeads[0][kScratchRange] = u;
     data_->ListHeads[1][kScratchRange] = v;
-    uint32_t u_prev = olds[u].prev;
-    uint32_t v_prev = news[v].prev;
-    olds[u].prev = kNone;
-    news[v].prev = kNone;
+    uint32_t u_prev = olds.Prev(u);
+    uint32_t v_prev = news.Prev(v);
+    olds.SetPrev(u, kNone);
+    news.SetPrev(v, kNone);
     uint32_t u_last = u;
-    for (uint32_t at = u; at != kNone && !same_old(at); at = olds[at].next) {
+    for (uint32_t at = u; at != kNone && !same_old(at); at = olds.Next(at)) {
       olds[at].partner = kNone;
       olds[at].partnerLineNo = 0;
       olds[at].runLength = 0;
       u_last = at;
     }
-    uint32_t u_resume = olds[u_last].next;
-    olds[u_last].next = kNone;
+    uint32_t u_resume = olds.Next(u_last);
+    olds.SetNext(u_last, kNone);
     uint32_t v_last = v;
-    for (uint32_t at = v; at != kNone && !same_new(at); at = news[at].next) {
+    for (uint32_t at = v; at != kNone && !same_new(at); at = news.Next(at)) {
       news[at].partner = kNone;
       news[at].partnerLineNo = 0;
       news[at].runLength = 0;
       if (index_) index_->Touch(at);
       v_last = at;
     }
-    uint32_t v_resume = news[v_last].next;
-    news[v_last].next = kNone;
+    uint32_t v_resume = news.Next(v_last);
+    news.SetNext(v_last, kNone);
 
     MatchRange(kScratchRange);
 
-    olds[u_last].next = u_resume;
-    news[v_last].next = v_resume;
-    olds[u].prev = u_prev;
-    news[v].prev = v_prev;
+    olds.SetNext(u_last, u_resume);
+    news.SetNext(v_last, v_resume);
+    olds.SetPrev(u, u_prev);
+    news.SetPrev(v, v_prev);
     u = u_resume;
     v = v_resume;
   }

@@ -23,20 +23,20 @@ class ReferenceMatcher {
   }
 
   void MatchRange(int i) {
-    for (uint32_t r = d_->ListHeads[0][i]; r != kNone; r = o_[r].next) {
+    for (uint32_t r = d_->ListHeads[0][i]; r != kNone; r = o_.Next(r)) {
       if (o_[r].runLength > kRunLimit) continue;
       uint32_t best = o_[r].runLength;
       uint32_t cand = kNone;
-      for (uint32_t s = d_->ListHeads[1][i]; s != kNone; s = n_[s].next) {
+      for (uint32_t s = d_->ListHeads[1][i]; s != kNone; s = n_.Next(s)) {
         if (n_[s].runLength > kRunLimit) continue;
         if (o_[r].lineNo == n_[s].partnerLineNo || !Equal(r, s)) continue;
         uint32_t length = 1;
-        for (uint32_t a = o_[r].next, b = n_[s].next; a != kNone && b != kNone && Equal(a, b);
-             a = o_[a].next, b = n_[b].next) {
+        for (uint32_t a = o_.Next(r), b = n_.Next(s); a != kNone && b != kNone && Equal(a, b);
+             a = o_.Next(a), b = n_.Next(b)) {
           ++length;
         }
         uint32_t c = 0;
-        for (uint32_t t = s; c < length && t != kNone && n_[t].runLength < length; t = n_[t].next) {
+        for (uint32_t t = s; c < length && t != kNone && n_[t].runLength < length; t = n_.Next(t)) {
           ++c;
         }
         if (c > best) {
@@ -55,17 +55,17 @@ class ReferenceMatcher {
            ++k) {
         --a[p].runLength;
         --b[pp].runLength;
-        p = back ? a[p].prev : a[p].next;
-        pp = back ? b[pp].prev : b[pp].next;
+        p = back ? a.Prev(p) : a.Next(p);
+        pp = back ? b.Prev(pp) : b.Next(pp);
       }
     };
     uint32_t w = r;
-    for (uint32_t j = 0; j < best; ++j, w = o_[w].next) {
+    for (uint32_t j = 0; j < best; ++j, w = o_.Next(w)) {
       if (o_[w].runLength != 0) walk(o_, n_, w, o_[w].partner, o_[w].runLength, true);
     }
     w = r;
     uint32_t t = q;
-    for (uint32_t j = 0; j < best; ++j, w = o_[w].next, t = n_[t].next) {
+    for (uint32_t j = 0; j < best; ++j, w = o_.Next(w), t = n_.Next(t)) {
       o_[w].partnerLineNo = n_[t].lineNo;
       o_[w].runLength = best;
       if (o_[w].partner != kNone) {
@@ -77,12 +77,12 @@ class ReferenceMatcher {
       if (n_[t].runLength != 0) {
         uint32_t n = n_[t].runLength;
         walk(n_, o_, t, n_[t].partner, n, true);
-        walk(n_, o_, n_[t].next, n_[t].partner == kNone ? kNone : o_[n_[t].partner].next, n, false);
+        walk(n_, o_, n_.Next(t), n_[t].partner == kNone ? kNone : o_.Next(n_[t].partner), n, false);
       }
     }
     w = r;
     t = q;
-    for (uint32_t j = 0; j < best; ++j, w = o_[w].next, t = n_[t].next) {
+    for (uint32_t j = 0; j < best; ++j, w = o_.Next(w), t = n_.Next(t)) {
       n_[t].partnerLineNo = o_[w].lineNo;
       n_[t].runLength = best;
       if (n_[t].partner != kNone) {
@@ -100,22 +100,22 @@ class ReferenceMatcher {
     while (x != kNone) {
       if (o_[x].runLength < 2) {
         o_[x].state = 0;
-        x = o_[x].next;
+        x = o_.Next(x);
         continue;
       }
       if (o_[x].partnerLineNo > last) {
         o_[x].state = n_[o_[x].partner].state = kStateSame;
         last = o_[x].partnerLineNo;
-        x = o_[x].next;
+        x = o_.Next(x);
         continue;
       }
       uint32_t y = x;
-      while (o_[y].next != kNone && o_[o_[y].next].partnerLineNo == o_[y].partnerLineNo + 1) {
-        y = o_[y].next;
+      while (o_.Next(y) != kNone && o_[o_.Next(y)].partnerLineNo == o_[y].partnerLineNo + 1) {
+        y = o_.Next(y);
       }
       uint32_t r_count = 0, k_count = 0;
-      for (uint32_t z = n_[o_[y].partner].next; z != kNone && n_[z].lineNo <= last;
-           z = n_[z].next) {
+      for (uint32_t z = n_.Next(o_[y].partner); z != kNone && n_[z].lineNo <= last;
+           z = n_.Next(z)) {
         if (n_[z].state == kStateSame) {
           ++r_count;
         } else if (n_[z].partnerLineNo > o_[x].lineNo) {
@@ -124,25 +124,25 @@ class ReferenceMatcher {
       }
       if (o_[x].runLength + k_count > r_count) {
         o_[x].state = n_[o_[x].partner].state = kStateSame;
-        for (uint32_t z = n_[o_[y].partner].next; z != kNone && n_[z].lineNo <= last;
-             z = n_[z].next) {
+        for (uint32_t z = n_.Next(o_[y].partner); z != kNone && n_[z].lineNo <= last;
+             z = n_.Next(z)) {
           if (n_[z].state == kStateSame) {
             n_[z].state = kStateMoved;
             if (n_[z].partner != kNone) o_[n_[z].partner].state = kStateMoved;
           }
         }
         last = o_[x].partnerLineNo;
-        x = o_[x].next;
+        x = o_.Next(x);
       } else {
-        for (uint32_t z = x;; z = o_[z].next) {
+        for (uint32_t z = x;; z = o_.Next(z)) {
           o_[z].state = kStateMoved;
           if (o_[z].partner != kNone) n_[o_[z].partner].state = kStateMoved;
           if (z == y) break;
         }
-        x = o_[y].next;
+        x = o_.Next(y);
       }
     }
-    for (uint32_t s = d_->ListHeads[1][i]; s != kNone; s = n_[s].next) {
+    for (uint32_t s = d_->ListHeads[1][i]; s != kNone; s = n_.Next(s)) {
       if (n_[s].runLength < 2) n_[s].state = 0;
     }
     uint32_t u = d_->ListHeads[0][i], v = d_->ListHeads[1][i];
@@ -150,23 +150,23 @@ class ReferenceMatcher {
     auto sn = [&](uint32_t a) { return n_[a].state == kStateSame; };
     for (;;) {
       if (u == kNone) {
-        for (; v != kNone; v = n_[v].next) n_[v].state |= kStateAdded;
+        for (; v != kNone; v = n_.Next(v)) n_[v].state |= kStateAdded;
         break;
       }
       if (v == kNone) {
-        for (; u != kNone; u = o_[u].next) o_[u].state |= kStateDeleted;
+        for (; u != kNone; u = o_.Next(u)) o_[u].state |= kStateDeleted;
         break;
       }
       if (so(u) && sn(v)) {
-        u = o_[u].next;
-        v = n_[v].next;
+        u = o_.Next(u);
+        v = n_.Next(v);
       } else if (!so(u) && sn(v)) {
-        for (; u != kNone && !so(u); u = o_[u].next) o_[u].state |= kStateDeleted;
+        for (; u != kNone && !so(u); u = o_.Next(u)) o_[u].state |= kStateDeleted;
       } else if (so(u) && !sn(v)) {
-        for (; v != kNone && !sn(v); v = n_[v].next) n_[v].state |= kStateAdded;
+        for (; v != kNone && !sn(v); v = n_.Next(v)) n_[v].state |= kStateAdded;
       } else {
-        while (u != kNone && !so(u)) u = o_[u].next;
-        while (v != kNone && !sn(v)) v = n_[v].next;
+        while (u != kNone && !so(u)) u = o_.Next(u);
+        while (v != kNone && !sn(v)) v = n_.Next(v);
       }
     }
   }
@@ -177,40 +177,40 @@ class ReferenceMatcher {
     auto sn = [&](uint32_t a) { return n_[a].state == kStateSame; };
     while (u != kNone && v != kNone) {
       if (so(u) && !sn(v)) {
-        while (v != kNone && !sn(v)) v = n_[v].next;
+        while (v != kNone && !sn(v)) v = n_.Next(v);
       }
       if (v != kNone && sn(v) && !so(u)) {
-        while (u != kNone && !so(u)) u = o_[u].next;
+        while (u != kNone && !so(u)) u = o_.Next(u);
       }
       while (u != kNone && v != kNone && so(u) && sn(v)) {
-        u = o_[u].next;
-        v = n_[v].next;
+        u = o_.Next(u);
+        v = n_.Next(v);
       }
       if (u == kNone || v == kNone || so(u) || sn(v)) continue;
       d_->ListHeads[0][kScratchRange] = u;
       d_->ListHeads[1][kScratchRange] = v;
-      uint32_t up = o_[u].prev, vp = n_[v].prev;
-      o_[u].prev = kNone;
-      n_[v].prev = kNone;
+      uint32_t up = o_.Prev(u), vp = n_.Prev(v);
+      o_.SetPrev(u, kNone);
+      n_.SetPrev(v, kNone);
       uint32_t ul = u, vl = v;
-      for (uint32_t a = u; a != kNone && !so(a); a = o_[a].next) {
+      for (uint32_t a = u; a != kNone && !so(a); a = o_.Next(a)) {
         o_[a].partner = kNone;
         o_[a].partnerLineNo = o_[a].runLength = 0;
         ul = a;
       }
-      for (uint32_t a = v; a != kNone && !sn(a); a = n_[a].next) {
+      for (uint32_t a = v; a != kNone && !sn(a); a = n_.Next(a)) {
         n_[a].partner = kNone;
         n_[a].partnerLineNo = n_[a].runLength = 0;
         vl = a;
       }
-      uint32_t ur = o_[ul].next, vr = n_[vl].next;
-      o_[ul].next = kNone;
-      n_[vl].next = kNone;
+      uint32_t ur = o_.Next(ul), vr = n_.Next(vl);
+      o_.SetNext(ul, kNone);
+      n_.SetNext(vl, kNone);
       MatchRange(kScratchRange);
-      o_[ul].next = ur;
-      n_[vl].next = vr;
-      o_[u].prev = up;
-      n_[v].prev = vp;
+      o_.SetNext(ul, ur);
+      n_.SetNext(vl, vr);
+      o_.SetPrev(u, up);
+      n_.SetPrev(v, vp);
       u = ur;
       v = vr;
     }
@@ -235,7 +235,7 @@ struct Loaded {
   }
   std::vector<int> States(int slot) const {
     std::vector<int> states;
-    for (uint32_t r = data.ListHeads[slot][0]; r != kNone; r = data.stores[slot][r].next) {
+    for (uint32_t r = data.ListHeads[slot][0]; r != kNone; r = data.stores[slot].Next(r)) {
       states.push_back(data.stores[slot][r].state);
     }
     return states;

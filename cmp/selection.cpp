@@ -6,7 +6,7 @@ uint32_t ContextBefore(const LineStore& store, uint32_t line) {
   int count = 0;
   uint32_t first = line;
   for (;;) {
-    line = store[line].prev;
+    line = store.Prev(line);
     if (line == kNone || count == kContextLines) break;
     first = line;
     if (store[line].state == kStateSame) ++count;
@@ -20,7 +20,7 @@ uint32_t ContextAfter(const LineStore& store, uint32_t line) {
   while (line != kNone && count != kContextLines) {
     last = line;
     if (store[line].state == kStateSame) ++count;
-    line = store[line].next;
+    line = store.Next(line);
   }
   return last;
 }
@@ -37,13 +37,13 @@ void SelectDifferences(CompareData* data, const Io& io) {
   uint32_t end_new = kNone;
   int n = 0;
   auto close_block = [&]() {
-    data->stores[0][end_old].next = kNone;
-    data->stores[1][end_new].next = kNone;
+    data->stores[0].SetNext(end_old, kNone);
+    data->stores[1].SetNext(end_new, kNone);
   };
   while (u != kNone && v != kNone && n < kRangeCount) {
     if (olds[u].state == kStateSame && news[v].state == kStateSame) {
-      u = olds[u].next;
-      v = news[v].next;
+      u = olds.Next(u);
+      v = news.Next(v);
       continue;
     }
     uint32_t b_old = ContextBefore(olds, u);
@@ -59,8 +59,8 @@ void SelectDifferences(CompareData* data, const Io& io) {
     }
     end_old = ContextAfter(olds, u);
     end_new = ContextAfter(news, v);
-    u = olds[end_old].next;
-    v = news[end_new].next;
+    u = olds.Next(end_old);
+    v = news.Next(end_new);
     last_old = olds[end_old].lineNo;
     last_new = news[end_new].lineNo;
   }

@@ -150,8 +150,8 @@ class SideBySide {
           ++n;
           before_last = last;
           last = u;
-          u = olds[u].next;
-          v = news[v].next;
+          u = olds.Next(u);
+          v = news.Next(v);
         }
         if (n > 2) std::fprintf(out_, "%u %s\n", n - 2, texts_.same_label);
         if (n >= 2) PrintPair(before_last, kNone);
@@ -164,30 +164,30 @@ class SideBySide {
             PrintPair(u, v);
             ++changed_old;
             ++changed_new;
-            u = olds[u].next;
-            v = news[v].next;
+            u = olds.Next(u);
+            v = news.Next(v);
           }
           if ((u == kNone || is_same_old(u)) && v != kNone && !is_same_new(v)) {
-            for (; v != kNone && !is_same_new(v); v = news[v].next) {
+            for (; v != kNone && !is_same_new(v); v = news.Next(v)) {
               PrintPair(kNone, v);
               ++changed_new;
             }
           }
           if ((v == kNone || is_same_new(v)) && u != kNone && !is_same_old(u)) {
-            for (; u != kNone && !is_same_old(u); u = olds[u].next) {
+            for (; u != kNone && !is_same_old(u); u = olds.Next(u)) {
               PrintPair(u, kNone);
               ++changed_old;
             }
           }
         } else if (is_same_old(u)) {
           Separator(kPlainLabel, texts_.added, "\n");
-          for (; v != kNone && !is_same_new(v); v = news[v].next) {
+          for (; v != kNone && !is_same_new(v); v = news.Next(v)) {
             PrintPair(kNone, v);
             ++added;
           }
         } else {
           Separator(texts_.deleted, kPlainLabel, "\n");
-          for (; u != kNone && !is_same_old(u); u = olds[u].next) {
+          for (; u != kNone && !is_same_old(u); u = olds.Next(u)) {
             PrintPair(u, kNone);
             ++deleted;
           }
@@ -195,13 +195,13 @@ class SideBySide {
       } else if (u == kNone) {
         // The old file has ended: what is left of the new one was added.
         Separator(kPlainLabel, texts_.added, "\n");
-        for (; v != kNone; v = news[v].next) {
+        for (; v != kNone; v = news.Next(v)) {
           PrintPair(kNone, v);
           ++added;
         }
       } else {
         Separator(texts_.deleted, kPlainLabel, "\n");
-        for (; u != kNone; u = olds[u].next) {
+        for (; u != kNone; u = olds.Next(u)) {
           PrintPair(u, kNone);
           ++deleted;
         }

@@ -199,7 +199,7 @@ void CountSteps(const CompareData& data, FileClass file_class, StepCounts* count
   uint32_t command = 0;
   uint32_t comment = 0;
   uint32_t blank = 0;
-  for (uint32_t r = data.ListHeads[1][0]; r != kNone; r = store[r].next) {
+  for (uint32_t r = data.ListHeads[1][0]; r != kNone; r = store.Next(r)) {
     switch (scanner.Classify(BytesOf(store, store[r]))) {
       case LineKind::kCommand:
         ++command;
