@@ -255,34 +255,37 @@ class LineIndex {
     std::vector<uint32_t> listed;
     listed.swap(listed_);
     while (!listed.empty() && listed.back() + w > n) listed.pop_back();
+    // The first table is sized for every listed position; it and the group
+    // of each position are scratch kept from level to level, so that their
+    // pages are not taken from the system again for every level.
     size_t table = 16;
     while (table < listed.size() + listed.size() / 2) table *= 2;
-    win.slots.assign(table, kNone);
+    scratch_slots_.assign(table, kNone);
+    scratch_groups_.resize(listed.size());
     std::vector<uint32_t> sizes;
     const size_t mask = table - 1;
-    auto slot_of = [&](uint32_t key) {
+    for (size_t e = 0; e < listed.size(); ++e) {
+      uint32_t key = WindowHash(new_prefix_, listed[e], w);
       size_t at = key & mask;
-      while (win.slots[at] != kNone && win.keys[win.slots[at]] != key) at = (at + 1) & mask;
-      return at;
-    };
-    for (uint32_t i : listed) {
-      uint32_t key = WindowHash(new_prefix_, i, w);
-      size_t at = slot_of(key);
-      if (win.slots[at] == kNone) {
-        win.slots[at] = static_cast<uint32_t>(win.keys.size());
+      while (scratch_slots_[at] != kNone && win.keys[scratch_slots_[at]] != key) {
+        at = (at + 1) & mask;
+      }
+      if (scratch_slots_[at] == kNone) {
+        scratch_slots_[at] = static_cast<uint32_t>(win.keys.size());
         win.keys.push_back(key);
         sizes.push_back(0);
       }
-      ++sizes[win.slots[at]];
+      scratch_groups_[e] = scratch_slots_[at];
+      ++sizes[scratch_slots_[at]];
     }
     win.starts.assign(sizes.size() + 1, 0);
     for (size_t g = 0; g < sizes.size(); ++g) win.starts[g + 1] = win.starts[g] + sizes[g];
     win.pos.resize(listed.size());
     std::vector<uint32_t> fill(win.starts.begin(), win.starts.end() - 1);
-    for (uint32_t i : listed) {
-      uint32_t g = win.slots[slot_of(WindowHash(new_prefix_, i, w))];
-      win.pos[fill[g]++] = i;
-      if (sizes[g] > kShortList) listed_.push_back(i);
+    for (size_t e = 0; e < listed.size(); ++e) {
+      uint32_t g = scratch_groups_[e];
+      win.pos[fill[g]++] = listed[e];
+      if (sizes[g] > kShortList) listed_.push_back(listed[e]);
     }
     std::vector<uint32_t>().swap(listed);
     // The table was sized for every position; keep one sized for the groups.
@@ -306,6 +309,8 @@ class LineIndex {
   std::vector<uint32_t> class_pos_;
   // Positions to list at the next level to be built, ascending.
   std::vector<uint32_t> listed_;
+  std::vector<uint32_t> scratch_slots_;
+  std::vector<uint32_t> scratch_groups_;
   std::vector<uint32_t> old_prefix_;
   std::vector<uint32_t> new_prefix_;
   std::vector<uint32_t> power_;
