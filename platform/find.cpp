@@ -145,17 +145,19 @@ bool HasWildcard(std::string_view name) {
 
 // Fills `entry` for `name` in the open directory `dir_fd` at host folder
 // `dir`; false when the name does not exist.
+// `dir_fd` may be AT_FDCWD, when the name is looked up by its full path.
 bool Describe(int dir_fd, const std::string& dir, std::string_view name, FindEntry* entry) {
   std::string name_text(name);
+  std::string path = host::Join(dir, name);
+  const char* lookup = dir_fd == AT_FDCWD ? path.c_str() : name_text.c_str();
   struct statx sx;
   bool dangling = false;
-  if (statx(dir_fd, name_text.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) {
-    if (statx(dir_fd, name_text.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &sx) != 0) {
+  if (statx(dir_fd, lookup, 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) {
+    if (statx(dir_fd, lookup, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &sx) != 0) {
       return false;
     }
     dangling = true;
   }
-  std::string path = host::Join(dir, name);
   mode_t mode = dangling ? (S_IFREG | 0666) : sx.stx_mode;
   entry->name = name_text;
   entry->attr = host::AttributeOf(path, name, mode);
@@ -174,6 +176,11 @@ bool Describe(int dir_fd, const std::string& dir, std::string_view name, FindEnt
 bool Passes(uint16_t entry_attr, uint16_t search_attr) {
   uint16_t exclusive = entry_attr & (kAttrHidden | kAttrSystem | kAttrDirectory);
   return (exclusive & ~search_attr) == 0;
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 uint16_t Collect(std::string_view spec, uint16_t attr, std::vector<FindEntry>* out) {
@@ -198,28 +205,28 @@ uint16_t Collect(std::string_view spec, uint16_t attr, std::vector<FindEntry>* o
   }
   std::string dir;
   if (uint16_t code = ResolvePath(dos_dir, &dir)) return code;
-  DIR* d = opendir(dir.c_str());
-  if (d == nullptr) return rc::kPathNotFound;
-  int fd = dirfd(d);
-  bool root = dir == "/";
-
   if (!HasWildcard(pattern)) {
-    if (pattern.empty()) {
-      closedir(d);
-      return rc::kNoMoreFiles;
-    }
+    // One name: looked up by its full path, the folder read only when the
+    // name is not there as written.
+    if (pattern.empty()) return IsDirectory(dir) ? rc::kNoMoreFiles : rc::kPathNotFound;
     std::string name(pattern);
     FindEntry entry;
-    bool found = Describe(fd, dir, name, &entry);
-    if (!found && name != "." && name != "..") {
+    bool found = Describe(AT_FDCWD, dir, name, &entry);
+    if (!found) {
+      if (!IsDirectory(dir)) return rc::kPathNotFound;
+      if (name == "." || name == "..") return rc::kNoMoreFiles;
       std::string folded = host::FindFolded(dir, name);
-      found = !folded.empty() && Describe(fd, dir, folded, &entry);
+      found = !folded.empty() && Describe(AT_FDCWD, dir, folded, &entry);
     }
-    closedir(d);
     if (!found || !Passes(entry.attr, attr)) return rc::kNoMoreFiles;
     out->push_back(std::move(entry));
     return rc::kOk;
   }
+
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return rc::kPathNotFound;
+  int fd = dirfd(d);
+  bool root = dir == "/";
 
   std::vector<FindEntry> found;
   while (dirent* e = readdir(d)) {
