@@ -183,10 +183,10 @@ bool IsDirectory(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-uint16_t Collect(std::string_view spec, uint16_t attr, std::vector<FindEntry>* out) {
+uint16_t Collect(std::string_view search_path, uint16_t attr, std::vector<FindEntry>* out) {
   size_t sep = std::string_view::npos;
-  for (size_t i = spec.size(); i-- > 0;) {
-    if (IsSeparator(spec[i])) {
+  for (size_t i = search_path.size(); i-- > 0;) {
+    if (IsSeparator(search_path[i])) {
       sep = i;
       break;
     }
@@ -194,14 +194,14 @@ uint16_t Collect(std::string_view spec, uint16_t attr, std::vector<FindEntry>* o
   std::string dos_dir;
   std::string_view pattern;
   if (sep != std::string_view::npos) {
-    dos_dir = std::string(spec.substr(0, sep + 1));
-    pattern = spec.substr(sep + 1);
-  } else if (spec.size() >= 2 && spec[1] == ':') {
-    dos_dir = std::string(spec.substr(0, 2));
-    pattern = spec.substr(2);
+    dos_dir = std::string(search_path.substr(0, sep + 1));
+    pattern = search_path.substr(sep + 1);
+  } else if (search_path.size() >= 2 && search_path[1] == ':') {
+    dos_dir = std::string(search_path.substr(0, 2));
+    pattern = search_path.substr(2);
   } else {
     dos_dir = "C:";
-    pattern = spec;
+    pattern = search_path;
   }
   std::string dir;
   if (uint16_t code = ResolvePath(dos_dir, &dir)) return code;
@@ -264,7 +264,7 @@ uint16_t Deliver(Search* search, std::span<FindEntry> entries, uint16_t* count) 
 
 }  // namespace
 
-uint16_t DosFindFirst(std::string_view spec, uint16_t* handle, uint16_t attr,
+uint16_t DosFindFirst(std::string_view search_path, uint16_t* handle, uint16_t attr,
                       std::span<FindEntry> entries, uint16_t* count) {
   *count = 0;
   if (entries.empty()) return rc::kInvalidParameter;
@@ -278,7 +278,7 @@ uint16_t DosFindFirst(std::string_view spec, uint16_t* handle, uint16_t attr,
   }
   searches.erase(h);
   Search search;
-  uint16_t code = Collect(spec, attr, &search.entries);
+  uint16_t code = Collect(search_path, attr, &search.entries);
   if (code != rc::kOk) return code;
   code = Deliver(&search, entries, count);
   searches[h] = std::move(search);

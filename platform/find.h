@@ -39,12 +39,12 @@ struct FindEntry : FileStatus {
   uint64_t inode = 0;
 };
 
-// Starts a search for `spec` (a directory path and a last component that may
+// Starts a search for `search_path` (a directory path and a last component that may
 // hold "*" and "?"), returning entries whose attributes pass `attr`. `*handle`
 // is kNewSearchHandle for a new handle (the handle is written back) or 1.
 // Fills up to `entries.size()` entries; `*count` says how many came. Returns 0,
 // 18 when nothing matches, 3 for a missing directory, 15 for another drive.
-uint16_t DosFindFirst(std::string_view spec, uint16_t* handle, uint16_t attr,
+uint16_t DosFindFirst(std::string_view search_path, uint16_t* handle, uint16_t attr,
                       std::span<FindEntry> entries, uint16_t* count);
 // The next entries of a search; 18 when there are none, 6 for a bad handle.
 uint16_t DosFindNext(uint16_t handle, std::span<FindEntry> entries, uint16_t* count);

@@ -16,11 +16,11 @@
 namespace {
 
 // Every name a search returns, in order, collected one entry per call.
-std::vector<std::string> Names(const std::string& spec, uint16_t attr, uint16_t* code = nullptr) {
+std::vector<std::string> Names(const std::string& search_path, uint16_t attr, uint16_t* code = nullptr) {
   std::vector<std::string> names;
   std::vector<FindEntry> buf(1);
   uint16_t handle = kNewSearchHandle, count = 0;
-  uint16_t result = DosFindFirst(spec, &handle, attr, buf, &count);
+  uint16_t result = DosFindFirst(search_path, &handle, attr, buf, &count);
   if (code != nullptr) *code = result;
   while (result == 0 && count == 1) {
     names.push_back(buf[0].name);
@@ -30,10 +30,10 @@ std::vector<std::string> Names(const std::string& spec, uint16_t attr, uint16_t*
   return names;
 }
 
-FindEntry Find(const std::string& spec, uint16_t attr = 0x37) {
+FindEntry Find(const std::string& search_path, uint16_t attr = 0x37) {
   std::vector<FindEntry> buf(1);
   uint16_t handle = kNewSearchHandle, count = 0;
-  EXPECT_EQ(DosFindFirst(spec, &handle, attr, buf, &count), 0) << spec;
+  EXPECT_EQ(DosFindFirst(search_path, &handle, attr, buf, &count), 0) << search_path;
   DosFindClose(handle);
   return buf[0];
 }
