@@ -114,10 +114,16 @@ uint16_t DirListTree(DirState* state, std::string* path, int level) {
       static_cast<uint16_t>(state->options.search_attr | (subdirs ? kAttrDirectory : 0)), batch,
       &count);
   const bool search_open = code == 0;
+  // With subdirectories the search is the one of the subdirectory pass: an
+  // entry other than "." and ".." (a subdirectory, or a file whether it
+  // matches the pattern or not) gives that pass entries, and a directory 16
+  // levels down then gets its level marker even when no line follows it.
+  bool subdir_pass_entries = false;
   int number = 0;
   while (code == 0) {
     for (uint16_t i = 0; i < count; ++i) {
       const FindEntry& entry = batch[i];
+      if (entry.name != "." && entry.name != "..") subdir_pass_entries = true;
       if (entry.attr & kAttrDirectory) {
         if (entry.name != "." && entry.name != "..") directories.push_back(entry);
         continue;
@@ -138,11 +144,11 @@ uint16_t DirListTree(DirState* state, std::string* path, int level) {
   if (search_open) DosFindClose(handle);
 
   // Subdirectory pass.
+  if (subdirs && subdir_pass_entries && marker_level && !marker_printed) {
+    PrintLevelMarker(state, *path, "     <<< DIR LEVEL %2d\n", level);
+    marker_printed = true;
+  }
   for (const FindEntry& entry : directories) {
-    if (marker_level && !marker_printed) {
-      PrintLevelMarker(state, *path, "     <<< DIR LEVEL %2d\n", level);
-      marker_printed = true;
-    }
     HeaderEvery60Lines(state, *path);
     state->spacer_done = false;
     DirPrintEntry(state, entry, display_level, 0);

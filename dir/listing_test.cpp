@@ -309,6 +309,55 @@ TEST(DirListing, LevelMarkersEverySixteenLevels) {
   EXPECT_EQ(WithoutFreeArea(run.out), expected);
 }
 
+TEST(DirListing, LevelMarkerOfTheSubdirectoryPass) {
+  // t/d01/.../d16 listed with the pattern *.C: d16 holds a file the pattern
+  // passes over, so only the subdirectory pass finds an entry there, or
+  // nothing at all.
+  struct Row {
+    const char* file;
+    bool marker;
+  };
+  for (Row row : {Row{"x.h", true}, Row{nullptr, false}}) {
+    SCOPED_TRACE(row.marker);
+    TempDir dir;
+    std::string rel = "t";
+    for (int level = 1; level <= 16; ++level) {
+      char name[8];
+      std::snprintf(name, sizeof name, "/d%02d", level);
+      rel += name;
+    }
+    dir.MakeDir(rel);
+    if (row.file != nullptr) dir.Write(rel + "/" + row.file, "h");
+    for (std::string d = rel; d != "t"; d = d.substr(0, d.rfind('/'))) {
+      SetStamp(dir.path() + "/" + d);
+    }
+
+    std::string expected = std::string(kDriveLines) + "    <DIR> " + dir.DosPath() + "\\T \n";
+    std::string path = dir.DosPath() + "\\T";
+    std::string indent;
+    for (int level = 1; level <= 16; ++level) {
+      char name[8];
+      std::snprintf(name, sizeof name, "d%02d", level);
+      expected += DirLine(indent + "|-" + name);
+      indent += "| ";
+      path += std::string("\\") + name;
+    }
+    const std::string header =
+        "    <DIR> " + path.substr(0, 67) + " +\n" + "          " + path.substr(67) + "\n";
+    if (row.marker) {
+      expected += "     <<< DIR LEVEL 16\n" + header;
+      expected += header + "     <<<  0    DIR LEVEL    15 >>>\n";
+    }
+    // d15 printed the line of d16: its subtree ends with fifteen bars.
+    expected += "    | | | | | | | | | | | | | | |\n";
+    expected += Summary(0, 16);
+
+    DirRunResult run = RunDir({"-LS", "t\\*.c"});
+    EXPECT_EQ(run.status, 18);
+    EXPECT_EQ(WithoutFreeArea(run.out), expected);
+  }
+}
+
 TEST(DirListing, TreesDeeperThanTheOldPathBufferStillList) {
   TempDir dir;
   std::string rel = "t";
