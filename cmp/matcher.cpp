@@ -26,19 +26,26 @@ class LineIndex {
   static constexpr uint32_t kWidth[kLevels] = {1, 2, 3, 4, 6, 8, 12, 16, 24, 32, 48, 64};
   // A list this short is walked as it is rather than narrowed further.
   static constexpr size_t kShortList = 16;
+  // Powers of the window hash base kept in a table.
+  static constexpr size_t kPowers = 1024;
 
   LineIndex(const LineStore& olds, const LineStore& news) : old_(olds), new_(news) {
     Intern();
     BuildClassBuckets();
     alive_.assign((new_class_.size() + 63) / 64, ~uint64_t{0});
+    run_.resize(new_class_.size());
+    for (uint32_t s = 0; s < run_.size(); ++s) Touch(s);
   }
 
   uint32_t OldClass(uint32_t i) const { return old_class_[i]; }
   uint32_t NewClass(uint32_t i) const { return new_class_[i]; }
   bool Alive(uint32_t s) const { return (alive_[s >> 6] >> (s & 63)) & 1; }
+  // The run length of new line s.
+  uint32_t Run(uint32_t s) const { return run_[s] != kRunSaturated ? run_[s] : new_[s].runLength; }
   // To be called whenever the run length of new line s has changed.
   void Touch(uint32_t s) {
     uint64_t bit = uint64_t{1} << (s & 63);
+    run_[s] = static_cast<uint16_t>(std::min<uint32_t>(new_[s].runLength, kRunSaturated));
     if (new_[s].runLength > kRunLimit) {
       alive_[s >> 6] &= ~bit;
     } else {
@@ -70,6 +77,30 @@ class LineIndex {
     int level = 0;
     while (level + 1 < kLevels && kWidth[level + 1] <= lines) ++level;
     return level;
+  }
+
+  // New-line positions s from `from` on, as ascending list entries s +
+  // `*shift`, that include every s whose `best` + 1 lines can equal those
+  // from old line r (r + best lies inside the old file). The window of the
+  // widest level that fits is looked up where it starts at r and, when that
+  // list is long, where it ends at r + best: a run of common lines (closing
+  // braces and returns) gives long lists for its first lines, while the
+  // window that reaches into the following text is rare.
+  void Candidates(uint32_t r, uint32_t best, uint32_t from, const uint32_t** first,
+                  const uint32_t** last, uint32_t* shift) {
+    int level = LevelFor(best + 1);
+    Bucket(level, r, from, first, last);
+    *shift = 0;
+    uint32_t end_shift = best + 1 - kWidth[level];
+    if (end_shift == 0 || static_cast<size_t>(*last - *first) <= kShortList) return;
+    const uint32_t* lo;
+    const uint32_t* hi;
+    Bucket(level, r + end_shift, from + end_shift, &lo, &hi);
+    if (hi - lo < *last - *first) {
+      *first = lo;
+      *last = hi;
+      *shift = end_shift;
+    }
   }
 
   // New-line positions from `from` on, ascending, that include every new
@@ -109,7 +140,7 @@ class LineIndex {
   // positions ascending, found through an open-addressing table.
   struct Window {
     bool built = false;
-    std::vector<uint32_t> slots;   // group number, or kNone
+    std::vector<uint64_t> slots;   // see Slot, or kEmptySlot
     std::vector<uint32_t> keys;    // the window hash of each group
     std::vector<uint32_t> starts;  // group g is pos[starts[g] .. starts[g + 1])
     std::vector<uint32_t> pos;
@@ -118,11 +149,20 @@ class LineIndex {
       if (slots.empty()) return kNone;
       size_t mask = slots.size() - 1;
       for (size_t at = key & mask;; at = (at + 1) & mask) {
-        uint32_t g = slots[at];
-        if (g == kNone || keys[g] == key) return g;
+        uint64_t slot = slots[at];
+        if (slot == kEmptySlot) return kNone;
+        if (SlotKey(slot) == key) return SlotGroup(slot);
       }
     }
   };
+  // A table slot holds a window hash and its group together, so that a
+  // probe is one read.
+  static constexpr uint64_t kEmptySlot = ~uint64_t{0};
+  static uint64_t Slot(uint32_t key, uint32_t group) { return uint64_t{key} << 32 | group; }
+  static uint32_t SlotKey(uint64_t slot) { return static_cast<uint32_t>(slot >> 32); }
+  static uint32_t SlotGroup(uint64_t slot) { return static_cast<uint32_t>(slot); }
+  // How far ahead the table builders fetch the slot of a coming key.
+  static constexpr size_t kPrefetchAhead = 8;
 
   static uint64_t Mix(uint64_t x) {
     x ^= x >> 33;
@@ -133,6 +173,24 @@ class LineIndex {
     return x;
   }
   static constexpr uint32_t kBase32 = 0x9E3779B1u;
+  // Lines whose hashes are taken ahead of the one being placed.
+  static constexpr uint32_t kHashRing = 16;
+
+  // A hash of a line's text, eight bytes at a step.
+  static uint64_t HashText(std::string_view text) {
+    const char* p = text.data();
+    size_t n = text.size();
+    uint64_t h = 0x9E3779B97F4A7C15ULL ^ n;
+    for (; n >= 8; p += 8, n -= 8) {
+      uint64_t v;
+      std::memcpy(&v, p, 8);
+      h = (h ^ v) * 0xff51afd7ed558ccdULL;
+      h ^= h >> 29;
+    }
+    uint64_t v = 0;
+    for (size_t k = 0; k < n; ++k) v |= uint64_t{static_cast<unsigned char>(p[k])} << (8 * k);
+    return Mix(h ^ v);
+  }
 
   std::string_view TextOf(const LineStore& store, uint32_t i) const {
     const LineRecord& r = store[i];
@@ -147,28 +205,54 @@ class LineIndex {
     while (slots < n + n / 2) slots *= 2;
     // A slot holds the upper half of the text's hash and its class, so that
     // one read decides most probes.
-    constexpr uint64_t kEmptySlot = ~uint64_t{0};
     std::vector<uint64_t> table(slots, kEmptySlot);
-    std::vector<uint32_t> first_line;  // a line of each class
+    // Where the text of each class's first line lies in the new store.
+    struct ClassText {
+      uint32_t offset;
+      uint32_t size;
+    };
+    std::vector<ClassText> class_text;
+    class_text.reserve(n);
+    const unsigned char* new_bytes = new_.Text(LineRecord());
+    auto same_text = [&](uint32_t c, std::string_view text) {
+      return class_text[c].size == text.size() &&
+             std::memcmp(new_bytes + class_text[c].offset, text.data(), text.size()) == 0;
+    };
     new_class_.resize(n);
-    std::hash<std::string_view> hasher;
     const size_t mask = slots - 1;
+    // The hashes of the next lines are taken ahead and their slots fetched,
+    // so that the table's cache misses overlap.
+    uint64_t ahead[kHashRing];
+    auto fetch = [&](const LineStore& store, uint32_t i) {
+      uint64_t h = HashText(TextOf(store, i));
+      ahead[i % kHashRing] = h;
+      __builtin_prefetch(&table[h & mask]);
+    };
+    auto start = [&](const LineStore& store, size_t count) {
+      for (uint32_t i = 0; i < count && i < kHashRing; ++i) fetch(store, i);
+    };
+    auto next = [&](const LineStore& store, size_t count, uint32_t i) {
+      uint64_t h = ahead[i % kHashRing];
+      if (i + kHashRing < count) fetch(store, static_cast<uint32_t>(i + kHashRing));
+      return h;
+    };
+    start(new_, n);
     for (uint32_t i = 0; i < n; ++i) {
       std::string_view text = TextOf(new_, i);
-      uint64_t h = Mix(hasher(text) + text.size());
+      uint64_t h = next(new_, n, i);
       uint64_t tag = h >> 32 << 32;
       size_t at = h & mask;
       for (;;) {
         uint64_t slot = table[at];
         if (slot == kEmptySlot) {
-          uint32_t c = static_cast<uint32_t>(first_line.size());
+          uint32_t c = static_cast<uint32_t>(class_text.size());
           table[at] = tag | c;
-          first_line.push_back(i);
+          class_text.push_back({new_[i].text, static_cast<uint32_t>(text.size())});
           new_class_[i] = c;
           break;
         }
         uint32_t c = static_cast<uint32_t>(slot);
-        if ((slot & ~uint64_t{0xFFFFFFFF}) == tag && TextOf(new_, first_line[c]) == text) {
+        if ((slot & ~uint64_t{0xFFFFFFFF}) == tag && same_text(c, text)) {
           new_class_[i] = c;
           break;
         }
@@ -177,19 +261,22 @@ class LineIndex {
     }
     size_t m = old_.records.size();
     old_class_.assign(m, kNone);
+    start(old_, m);
     for (uint32_t i = 0; i < m; ++i) {
       std::string_view text = TextOf(old_, i);
-      uint64_t h = Mix(hasher(text) + text.size());
+      uint64_t h = next(old_, m, i);
       uint64_t tag = h >> 32 << 32;
       for (size_t at = h & mask; table[at] != kEmptySlot; at = (at + 1) & mask) {
         uint64_t slot = table[at];
         uint32_t c = static_cast<uint32_t>(slot);
-        if ((slot & ~uint64_t{0xFFFFFFFF}) == tag && TextOf(new_, first_line[c]) == text) {
+        if ((slot & ~uint64_t{0xFFFFFFFF}) == tag && same_text(c, text)) {
           old_class_[i] = c;
           break;
         }
       }
     }
+    // The window levels build their tables in these pages.
+    scratch_slots_ = std::move(table);
   }
 
   void BuildClassBuckets() {
@@ -243,7 +330,7 @@ class LineIndex {
     if (new_prefix_.empty()) {
       BuildPrefix(new_class_, &new_prefix_);
       BuildPrefix(old_class_, &old_prefix_);
-      power_.resize(kWidth[kLevels - 1] + 1);
+      power_.resize(kPowers);
       power_[0] = 1;
       for (size_t i = 1; i < power_.size(); ++i) power_[i] = power_[i - 1] * kBase32;
     }
@@ -260,23 +347,32 @@ class LineIndex {
     // pages are not taken from the system again for every level.
     size_t table = 16;
     while (table < listed.size() + listed.size() / 2) table *= 2;
-    scratch_slots_.assign(table, kNone);
+    scratch_slots_.assign(table, kEmptySlot);
     scratch_groups_.resize(listed.size());
     std::vector<uint32_t> sizes;
+    // Room for every listed position; pages that stay unused are never touched.
+    sizes.reserve(listed.size());
+    win.keys.reserve(listed.size());
+    listed_.reserve(listed.size());
     const size_t mask = table - 1;
     for (size_t e = 0; e < listed.size(); ++e) {
+      if (e + kPrefetchAhead < listed.size()) {
+        uint32_t ahead = WindowHash(new_prefix_, listed[e + kPrefetchAhead], w);
+        __builtin_prefetch(&scratch_slots_[ahead & mask]);
+      }
       uint32_t key = WindowHash(new_prefix_, listed[e], w);
       size_t at = key & mask;
-      while (scratch_slots_[at] != kNone && win.keys[scratch_slots_[at]] != key) {
+      while (scratch_slots_[at] != kEmptySlot && SlotKey(scratch_slots_[at]) != key) {
         at = (at + 1) & mask;
       }
-      if (scratch_slots_[at] == kNone) {
-        scratch_slots_[at] = static_cast<uint32_t>(win.keys.size());
+      if (scratch_slots_[at] == kEmptySlot) {
+        scratch_slots_[at] = Slot(key, static_cast<uint32_t>(win.keys.size()));
         win.keys.push_back(key);
         sizes.push_back(0);
       }
-      scratch_groups_[e] = scratch_slots_[at];
-      ++sizes[scratch_slots_[at]];
+      uint32_t g = SlotGroup(scratch_slots_[at]);
+      scratch_groups_[e] = g;
+      ++sizes[g];
     }
     win.starts.assign(sizes.size() + 1, 0);
     for (size_t g = 0; g < sizes.size(); ++g) win.starts[g + 1] = win.starts[g] + sizes[g];
@@ -291,11 +387,11 @@ class LineIndex {
     // The table was sized for every position; keep one sized for the groups.
     table = 16;
     while (table < win.keys.size() + win.keys.size() / 2) table *= 2;
-    win.slots.assign(table, kNone);
+    win.slots.assign(table, kEmptySlot);
     for (uint32_t g = 0; g < win.keys.size(); ++g) {
       size_t at = win.keys[g] & (table - 1);
-      while (win.slots[at] != kNone) at = (at + 1) & (table - 1);
-      win.slots[at] = g;
+      while (win.slots[at] != kEmptySlot) at = (at + 1) & (table - 1);
+      win.slots[at] = Slot(win.keys[g], g);
     }
     win.slots.shrink_to_fit();
     win.built = true;
@@ -309,12 +405,17 @@ class LineIndex {
   std::vector<uint32_t> class_pos_;
   // Positions to list at the next level to be built, ascending.
   std::vector<uint32_t> listed_;
-  std::vector<uint32_t> scratch_slots_;
+  std::vector<uint64_t> scratch_slots_;
   std::vector<uint32_t> scratch_groups_;
   std::vector<uint32_t> old_prefix_;
   std::vector<uint32_t> new_prefix_;
   std::vector<uint32_t> power_;
   std::vector<uint64_t> alive_;
+  // The new lines' run lengths, packed so that the search over long lists
+  // of equal lines reads them from a small table instead of the records;
+  // kRunSaturated says "look at the record".
+  static constexpr uint16_t kRunSaturated = 0xFFFF;
+  std::vector<uint16_t> run_;
   Window windows_[kLevels];
 };
 
@@ -388,39 +489,35 @@ void Matcher::MatchRange(int i) {
     uint32_t candidate = kNone;
     uint32_t old_left = o_end - r + 1;  // no block from r is longer
     if (best >= old_left) continue;
-    int level = LineIndex::LevelFor(best + 1);
     LineIndex::OldWindow old_window;
     const uint32_t* at;
     const uint32_t* stop;
-    index.Bucket(level, r, n_head, &at, &stop);
+    // List entries are new positions of the window at r + shift.
+    uint32_t shift = 0;
+    index.Candidates(r, best, n_head, &at, &stop, &shift);
     while (at != stop) {
-      uint32_t s = *at++;
+      uint32_t s = *at++ - shift;
       if (s > n_end) break;
       if (!index.Alive(s)) continue;
-      // A block that is not longer than `best` cannot win: the first
-      // best + 1 lines must match.
-      if (best > 0) {
-        if (s + best > n_end) continue;
-        if (!index.WindowsMayMatch(r, s, best + 1, &old_window)) continue;
-      }
+      // A block from s wins only when it is longer than `best` and than the
+      // block s already belongs to (else not even s itself is usable), so
+      // that many lines must match.
+      uint32_t need = std::max(best, index.Run(s)) + 1;
+      if (s + (need - 1) > n_end || r + (need - 1) > o_end) continue;
+      if (need > 1 && !index.WindowsMayMatch(r, s, need, &old_window)) continue;
       if (index.NewClass(s) != index.OldClass(r)) continue;
-      if (rr.lineNo == news[s].partnerLineNo) continue;
       uint32_t length = 1;
       while (r + length <= o_end && s + length <= n_end && index.OldClass(r + length) != kNone &&
              index.OldClass(r + length) == index.NewClass(s + length)) {
         ++length;
       }
       uint32_t usable = 0;
-      while (usable < length && news[s + usable].runLength < length) ++usable;
-      if (usable > best) {
+      while (usable < length && index.Run(s + usable) < length) ++usable;
+      if (usable > best && rr.lineNo != news[s].partnerLineNo) {
         best = usable;
         candidate = s;
         if (best >= old_left) break;
-        int wider = LineIndex::LevelFor(best + 1);
-        if (wider > level) {
-          level = wider;
-          index.Bucket(level, r, s + 1, &at, &stop);
-        }
+        index.Candidates(r, best, s + 1, &at, &stop, &shift);
       }
     }
     if (candidate == kNone) continue;
