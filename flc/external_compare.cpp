@@ -5,6 +5,7 @@
 #include "flc/texts.h"
 #include "platform/exec.h"
 #include "platform/files.h"
+#include "platform/result_codes.h"
 #include "platform/system.h"
 
 namespace {
@@ -31,6 +32,13 @@ constexpr uint16_t kReadWriteDenyNone = 0x42;
 const ExternalProgram& ProgramOf(const FlcRun& run) {
   uint16_t mode = run.settings.external_mode;
   return kPrograms[mode < std::size(kPrograms) ? mode : kFlcExternalList];
+}
+
+// The child gets its arguments split at blanks and tabs: a name holding one
+// would reach it as several words, naming other files or passing options
+// (such as a pager's /P that waits for the keyboard).
+bool PassesAsOneWord(const std::string& name) {
+  return name.find_first_of(" \t") == std::string::npos;
 }
 
 void RestoreStdOut(FileHandle saved) {
@@ -92,7 +100,11 @@ uint16_t FlcRunExternalCompare(FlcRun* run, const std::string& name1, const std:
                base, work.c_str());
   std::fflush(run->err);
   ResultCodes result;
-  uint16_t run_code = DosExecPgm(program, tail, nullptr, &result);
+  // A pair whose names cannot be passed whole is not started: it fails like
+  // a program that cannot be started, with the code of an invalid name.
+  uint16_t run_code = PassesAsOneWord(name1) && PassesAsOneWord(name2)
+                          ? DosExecPgm(program, tail, nullptr, &result)
+                          : rc::kInvalidName;
   std::fprintf(run->err, "** The %s or %sR ended. **\n", base, base);
   RestoreStdOut(saved);
   DosClose(file);

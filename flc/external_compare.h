@@ -18,5 +18,6 @@ void FlcBuildCommand(const FlcRun& run, const std::string& name1, const std::str
 // Runs the external compare of the pair with standard output switched to
 // the work file numbered `run->work_file_number`. Returns 0, or the code of
 // the step that failed (then its message is on standard error); a program
-// that cannot be started leaves no work file.
+// that cannot be started leaves no work file. A name holding a blank or a
+// tab is not passed to a child (123, as for a program that cannot start).
 uint16_t FlcRunExternalCompare(FlcRun* run, const std::string& name1, const std::string& name2);

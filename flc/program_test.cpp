@@ -191,6 +191,30 @@ TEST_F(FlcPrograms, TreeRunNumbersOnlyPairsWithBothFiles) {
   EXPECT_EQ(r.out.find("ZELFLC_D.004"), std::string::npos);
 }
 
+TEST_F(FlcPrograms, NameWithABlankIsNotHandedToTheChild) {
+  AddStandIns();
+  // The child would get "...\ONE\a" and "b.c" as words of their own, two
+  // other files. The pair fails as a start does; the run goes on with the
+  // next pair.
+  WriteStamped(dir_, "one/a b.c", "p");
+  WriteStamped(dir_, "two/a b.c", "p");
+  FlcResult r = Run("ZELFLC", {"-EG", "../one", "../two"});
+  const std::string started =
+      "** The ZELCMP or ZELCMPR is executed. Now standerd output is ZELFLC_D.00";
+  EXPECT_EQ(r.err, started + "1. **\n" +
+                       "** The ZELCMP or ZELCMPR ended. **\n"
+                       "ZELFLC043 : CANNOT EXECUTE THE COMPARE PROGRAM !! rc=123\n" +
+                       started + "2. **\n" +
+                       "stand-in ran\n"
+                       "** The ZELCMP or ZELCMPR ended. **\n");
+  EXPECT_FALSE(WorkFileExists("ZELFLC_D.001"));
+  std::string n1 = Dos(dir_.path()) + "\\ONE\\a.c";
+  std::string n2 = Dos(dir_.path()) + "\\TWO\\a.c";
+  EXPECT_EQ(WorkFile("ZELFLC_D.002"),
+            "PROGRAM ZELCMP.EXE\nARG -G\nARG -T8\nARG " + n1 + "\nARG " + n2 + "\n");
+  EXPECT_EQ(r.status, 0);
+}
+
 TEST_F(FlcPrograms, ProgramNotFoundDeletesTheWorkFileAndGoesOn) {
   WriteStamped(dir_, "one/b.c", "b");
   WriteStamped(dir_, "two/b.c", "b");
