@@ -49,9 +49,9 @@ void RestoreStdOut(FileHandle saved) {
 
 }  // namespace
 
-std::string FlcWorkFileName(uint16_t number) {
+std::string FlcWorkFileName(uint32_t number) {
   char name[32];
-  std::snprintf(name, sizeof name, "ZELFLC_D.%03d", number);
+  std::snprintf(name, sizeof name, "ZELFLC_D.%03d", static_cast<int>(number));
   return name;
 }
 

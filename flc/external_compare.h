@@ -8,7 +8,7 @@
 #include "flc/settings.h"
 
 // The work file of run number `number`: "ZELFLC_D.001" and onwards.
-std::string FlcWorkFileName(uint16_t number);
+std::string FlcWorkFileName(uint32_t number);
 
 // The program file and the command tail of the external run for the pair,
 // e.g. "ZELCMP.EXE" and "-GJ -T8 C:\SRC\A.C D:\DST\A.C".

@@ -34,7 +34,9 @@ struct FlcRun {
   // DosFindFirst handle: a new one in protected mode, the system one in real mode.
   uint16_t find_handle = 0xFFFF;
   // Raised by one before each external run; the first work file is 001.
-  uint16_t work_file_number = 0;
+  // 32 bits wide: a 16-bit number would come round to 000 and 001 after
+  // 65,535 runs and delete the work files of the first ones.
+  uint32_t work_file_number = 0;
   // The report, and the messages and progress lines.
   std::FILE* out = stdout;
   std::FILE* err = stderr;
