@@ -338,6 +338,44 @@ TEST(Matcher, LongFilesWithRepeatedLinesMatchTheFullSearch) {
   ExpectSameAsReference(dir, old_text, new_text, Refine::kYes);
 }
 
+// Every function ends in the same lines and starts with a line of its own,
+// so the windows over the common tail have long lists while the windows that
+// reach into the next function's first line are rare; lines are changed,
+// inserted, deleted and a few functions copied, so that blocks of every
+// length meet those lists.
+TEST(Matcher, CommonFunctionTailsMatchTheFullSearch) {
+  testing::TempDir dir;
+  std::mt19937 random(2024);
+  const char* kTail[] = {"\t}\n", "\treturn total;\n", "}\n", "\n"};
+  std::vector<std::string> lines;
+  for (int f = 0; f < 220; ++f) {
+    lines.push_back("/* " + std::to_string(f) + " */\n");
+    lines.push_back(f % 3 == 0 ? "{\n" : "{ /* " + std::to_string(f % 5) + " */\n");
+    int body = static_cast<int>(random() % 4);
+    for (int b = 0; b < body; ++b) lines.push_back("\tx = " + std::to_string(random() % 3) + ";\n");
+    for (const char* t : kTail) lines.push_back(t);
+  }
+  std::string old_text, new_text;
+  for (const auto& line : lines) old_text += line;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    int r = static_cast<int>(random() % 100);
+    if (r < 2) {
+      new_text += "changed\n";
+    } else if (r < 4) {
+      new_text += lines[i] + "inserted\n";
+    } else if (r < 6) {
+      continue;
+    } else if (r < 7 && i >= 12) {
+      for (size_t k = i - 12; k <= i; ++k) new_text += lines[k];  // a copied piece
+    } else {
+      new_text += lines[i];
+    }
+  }
+  ExpectSameAsReference(dir, old_text, new_text, Refine::kNo);
+  ExpectSameAsReference(dir, old_text, new_text, Refine::kYes);
+  ExpectSameAsReference(dir, new_text, old_text, Refine::kNo);
+}
+
 TEST(Matcher, LongRunsOfEqualLinesMatchTheFullSearch) {
   testing::TempDir dir;
   auto run = [](int n, const char* line) {
