@@ -77,16 +77,9 @@ unsigned char* ReadBuffer(int which) {
   return buffers[which];
 }
 
-// A special file of no size (system attribute, size 0: a pipe, socket or
-// device here) is read as empty without being opened: opening a pipe would
-// wait for a writer, and a device may never end.
-bool ReadsAsEmpty(const FileStatus* info) {
-  return info != nullptr && (info->attr & kAttrSystem) != 0 && info->size == 0;
-}
-
 uint16_t OpenSource(const std::string& name, const FileStatus* info, FileHandle* handle,
                     bool* opened) {
-  *opened = !ReadsAsEmpty(info);
+  *opened = !FlcIsSpecialFile(info);
   if (!*opened) return 0;
   uint16_t action = 0;
   return DosOpen(name, handle, &action, 0, kFilesAnyKind, kOpenExisting, kReadDenyWrite);
@@ -116,6 +109,10 @@ void PutUnknown(char* row, int j) {
 }
 
 }  // namespace
+
+bool FlcIsSpecialFile(const FileStatus* info) {
+  return info != nullptr && (info->attr & kAttrSystem) != 0 && info->size == 0;
+}
 
 void FlcResetDumpRows(char* row1, char* row2, int entries) {
   for (char* row : {row1, row2}) {

@@ -17,6 +17,11 @@ inline constexpr int kFlcRowLimit = 15;
 // The comparison walks both files in blocks of this size.
 inline constexpr uint32_t kFlcBlockSize = 2048;
 
+// True for a special file of no size (system attribute, size 0: a pipe,
+// socket or device here). Such a file is never opened: opening a pipe waits
+// for a writer, and a device may never end.
+bool FlcIsSpecialFile(const FileStatus* info);
+
 // Fills each of the two rows with ".." entries: ".. " `entries` times, the
 // last blank replaced by the NUL.
 void FlcResetDumpRows(char* row1, char* row2, int entries);

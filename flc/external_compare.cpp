@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "flc/data_compare.h"
 #include "flc/texts.h"
 #include "platform/exec.h"
 #include "platform/files.h"
@@ -63,7 +64,8 @@ void FlcBuildCommand(const FlcRun& run, const std::string& name1, const std::str
           run.settings.tab_digit + " " + name1 + " " + name2;
 }
 
-uint16_t FlcRunExternalCompare(FlcRun* run, const std::string& name1, const std::string& name2) {
+uint16_t FlcRunExternalCompare(FlcRun* run, const std::string& name1, const std::string& name2,
+                               const FileStatus* info1, const FileStatus* info2) {
   const char* base = ProgramOf(*run).base_name;
   std::string work = FlcWorkFileName(run->work_file_number);
   std::fprintf(run->out, FlcTextOf(FlcText::kWorkFileLine, run->settings.language), work.c_str());
@@ -99,12 +101,17 @@ uint16_t FlcRunExternalCompare(FlcRun* run, const std::string& name1, const std:
   std::fprintf(run->err, "** The %s or %sR is executed. Now standerd output is %s. **\n", base,
                base, work.c_str());
   std::fflush(run->err);
+  // A pair whose names cannot be passed whole, or that holds a pipe or a
+  // device, is not started: it fails like a program that cannot be started.
   ResultCodes result;
-  // A pair whose names cannot be passed whole is not started: it fails like
-  // a program that cannot be started, with the code of an invalid name.
-  uint16_t run_code = PassesAsOneWord(name1) && PassesAsOneWord(name2)
-                          ? DosExecPgm(program, tail, nullptr, &result)
-                          : rc::kInvalidName;
+  uint16_t run_code = 0;
+  if (!PassesAsOneWord(name1) || !PassesAsOneWord(name2)) {
+    run_code = rc::kInvalidName;
+  } else if (FlcIsSpecialFile(info1) || FlcIsSpecialFile(info2)) {
+    run_code = rc::kAccessDenied;
+  } else {
+    run_code = DosExecPgm(program, tail, nullptr, &result);
+  }
   std::fprintf(run->err, "** The %s or %sR ended. **\n", base, base);
   RestoreStdOut(saved);
   DosClose(file);

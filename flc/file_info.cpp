@@ -132,7 +132,7 @@ void FlcCompareFileInfo(FlcRun* run, const std::string& name1, const std::string
       FlcCompareData(run, path1, path2, &file1, &file2);
     } else {
       ++run->work_file_number;
-      FlcRunExternalCompare(run, name1, name2);
+      FlcRunExternalCompare(run, name1, name2, &file1, &file2);
     }
   }
   std::fprintf(run->out, "\n\n");

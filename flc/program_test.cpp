@@ -1,6 +1,7 @@
 // The built programs: ZELFLC with the module loaded at run time and without
 // it, ZELFLCR with the scan linked in, and the external compare runs.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -212,6 +213,27 @@ TEST_F(FlcPrograms, NameWithABlankIsNotHandedToTheChild) {
   std::string n2 = Dos(dir_.path()) + "\\TWO\\a.c";
   EXPECT_EQ(WorkFile("ZELFLC_D.002"),
             "PROGRAM ZELCMP.EXE\nARG -G\nARG -T8\nARG " + n1 + "\nARG " + n2 + "\n");
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(FlcPrograms, PipesAreNotHandedToTheChild) {
+  AddStandIns();
+  // A compare program would wait in its open of the pipe for a writer.
+  for (const char* tree : {"one", "two"}) {
+    std::string pipe = dir_.path() + "/" + tree + "/pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+  }
+  FlcResult r = Run("ZELFLC", {"-EG", "../one", "../two"});
+  const std::string started =
+      "** The ZELCMP or ZELCMPR is executed. Now standerd output is ZELFLC_D.00";
+  EXPECT_EQ(r.err, started + "1. **\n" +
+                       "stand-in ran\n"
+                       "** The ZELCMP or ZELCMPR ended. **\n" +
+                       started + "2. **\n" +
+                       "** The ZELCMP or ZELCMPR ended. **\n"
+                       "ZELFLC043 : CANNOT EXECUTE THE COMPARE PROGRAM !! rc=5\n");
+  EXPECT_TRUE(WorkFileExists("ZELFLC_D.001"));
+  EXPECT_FALSE(WorkFileExists("ZELFLC_D.002"));
   EXPECT_EQ(r.status, 0);
 }
 
