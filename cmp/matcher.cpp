@@ -141,7 +141,6 @@ class LineIndex {
   struct Window {
     bool built = false;
     std::vector<uint64_t> slots;   // see Slot, or kEmptySlot
-    std::vector<uint32_t> keys;    // the window hash of each group
     std::vector<uint32_t> starts;  // group g is pos[starts[g] .. starts[g + 1])
     std::vector<uint32_t> pos;
 
@@ -275,8 +274,6 @@ class LineIndex {
         }
       }
     }
-    // The window levels build their tables in these pages.
-    scratch_slots_ = std::move(table);
   }
 
   void BuildClassBuckets() {
@@ -342,35 +339,46 @@ class LineIndex {
     std::vector<uint32_t> listed;
     listed.swap(listed_);
     while (!listed.empty() && listed.back() + w > n) listed.pop_back();
-    // The first table is sized for every listed position; it and the group
-    // of each position are scratch kept from level to level, so that their
-    // pages are not taken from the system again for every level.
-    size_t table = 16;
-    while (table < listed.size() + listed.size() / 2) table *= 2;
-    scratch_slots_.assign(table, kEmptySlot);
+    // The group of each position is scratch kept from level to level, so
+    // that its pages are not taken from the system again for every level.
     scratch_groups_.resize(listed.size());
     std::vector<uint32_t> sizes;
     // Room for every listed position; pages that stay unused are never touched.
     sizes.reserve(listed.size());
-    win.keys.reserve(listed.size());
+    std::vector<uint32_t> keys;  // the window hash of each group
+    keys.reserve(listed.size());
     listed_.reserve(listed.size());
-    const size_t mask = table - 1;
+    // The table grows with the groups and is never more than two thirds
+    // full, so that it ends sized for them (most positions share a group)
+    // and serves the lookups as it stands.
+    size_t table = 1024;
+    size_t mask = table - 1;
+    win.slots.assign(table, kEmptySlot);
+    auto grow = [&]() {
+      table *= 2;
+      mask = table - 1;
+      win.slots.assign(table, kEmptySlot);
+      for (uint32_t g = 0; g < keys.size(); ++g) {
+        size_t at = keys[g] & mask;
+        while (win.slots[at] != kEmptySlot) at = (at + 1) & mask;
+        win.slots[at] = Slot(keys[g], g);
+      }
+    };
     for (size_t e = 0; e < listed.size(); ++e) {
       if (e + kPrefetchAhead < listed.size()) {
         uint32_t ahead = WindowHash(new_prefix_, listed[e + kPrefetchAhead], w);
-        __builtin_prefetch(&scratch_slots_[ahead & mask]);
+        __builtin_prefetch(&win.slots[ahead & mask]);
       }
+      if ((keys.size() + 1) * 3 > table * 2) grow();
       uint32_t key = WindowHash(new_prefix_, listed[e], w);
       size_t at = key & mask;
-      while (scratch_slots_[at] != kEmptySlot && SlotKey(scratch_slots_[at]) != key) {
-        at = (at + 1) & mask;
-      }
-      if (scratch_slots_[at] == kEmptySlot) {
-        scratch_slots_[at] = Slot(key, static_cast<uint32_t>(win.keys.size()));
-        win.keys.push_back(key);
+      while (win.slots[at] != kEmptySlot && SlotKey(win.slots[at]) != key) at = (at + 1) & mask;
+      if (win.slots[at] == kEmptySlot) {
+        win.slots[at] = Slot(key, static_cast<uint32_t>(keys.size()));
+        keys.push_back(key);
         sizes.push_back(0);
       }
-      uint32_t g = SlotGroup(scratch_slots_[at]);
+      uint32_t g = SlotGroup(win.slots[at]);
       scratch_groups_[e] = g;
       ++sizes[g];
     }
@@ -384,16 +392,6 @@ class LineIndex {
       if (sizes[g] > kShortList) listed_.push_back(listed[e]);
     }
     std::vector<uint32_t>().swap(listed);
-    // The table was sized for every position; keep one sized for the groups.
-    table = 16;
-    while (table < win.keys.size() + win.keys.size() / 2) table *= 2;
-    win.slots.assign(table, kEmptySlot);
-    for (uint32_t g = 0; g < win.keys.size(); ++g) {
-      size_t at = win.keys[g] & (table - 1);
-      while (win.slots[at] != kEmptySlot) at = (at + 1) & (table - 1);
-      win.slots[at] = Slot(win.keys[g], g);
-    }
-    win.slots.shrink_to_fit();
     win.built = true;
   }
 
@@ -405,7 +403,6 @@ class LineIndex {
   std::vector<uint32_t> class_pos_;
   // Positions to list at the next level to be built, ascending.
   std::vector<uint32_t> listed_;
-  std::vector<uint64_t> scratch_slots_;
   std::vector<uint32_t> scratch_groups_;
   std::vector<uint32_t> old_prefix_;
   std::vector<uint32_t> new_prefix_;
