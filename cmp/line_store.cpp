@@ -1,6 +1,7 @@
 #include "cmp/line_store.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -23,6 +24,25 @@ size_t LineEnd(const unsigned char* bytes, size_t pos, size_t eof_mark, size_t s
   const void* lf = std::memchr(bytes + pos, '\n', eof_mark - pos);
   if (lf != nullptr) return static_cast<size_t>(static_cast<const unsigned char*>(lf) - bytes);
   return eof_mark < size ? eof_mark : size;
+}
+
+// The line feeds among `size` bytes, eight bytes at a step.
+size_t CountLineFeeds(const unsigned char* bytes, size_t size) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+  constexpr uint64_t kHigh = 0x8080808080808080ULL;
+  size_t count = 0;
+  size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes + i, 8);
+    uint64_t x = word ^ (kOnes * '\n');  // a zero byte for each line feed
+    // The high bit of each byte that is not zero; no carry crosses a byte.
+    uint64_t nonzero = ((x & kLow7) + kLow7) | x;
+    count += static_cast<size_t>(std::popcount(~nonzero & kHigh));
+  }
+  for (; i < size; ++i) count += bytes[i] == '\n';
+  return count;
 }
 
 void PrintMemoryError(const Io& io) { std::fprintf(io.err, "ZELCMP003 : MEMORY ALLOCATE ERROR\n"); }
@@ -126,7 +146,7 @@ uint16_t LoadFile(const char* name, int slot, CompareData* data, const Io& io,
       const void* mark = std::memchr(bytes, 0x1A, size);
       size_t eof_mark =
           mark ? static_cast<size_t>(static_cast<const unsigned char*>(mark) - bytes) : size;
-      size_t line_ends = static_cast<size_t>(std::count(bytes, bytes + eof_mark, '\n'));
+      size_t line_ends = CountLineFeeds(bytes, eof_mark);
       recs.reserve(line_ends + 3);
 
       uint32_t k = 1;

@@ -200,10 +200,10 @@ class LineIndex {
   // class of its equal new line, or kNone.
   void Intern() {
     size_t n = new_.records.size();
-    size_t slots = 16;
-    while (slots < n + n / 2) slots *= 2;
     // A slot holds the upper half of the text's hash and its class, so that
-    // one read decides most probes.
+    // one read decides most probes. The table grows with the classes (at
+    // most two thirds full): files repeat many of their lines.
+    size_t slots = 1024;
     std::vector<uint64_t> table(slots, kEmptySlot);
     // Where the text of each class's first line lies in the new store.
     struct ClassText {
@@ -218,7 +218,19 @@ class LineIndex {
              std::memcmp(new_bytes + class_text[c].offset, text.data(), text.size()) == 0;
     };
     new_class_.resize(n);
-    const size_t mask = slots - 1;
+    size_t mask = slots - 1;
+    auto grow = [&]() {
+      slots *= 2;
+      mask = slots - 1;
+      table.assign(slots, kEmptySlot);
+      for (uint32_t c = 0; c < class_text.size(); ++c) {
+        uint64_t h = HashText({reinterpret_cast<const char*>(new_bytes + class_text[c].offset),
+                               class_text[c].size});
+        size_t at = h & mask;
+        while (table[at] != kEmptySlot) at = (at + 1) & mask;
+        table[at] = h >> 32 << 32 | c;
+      }
+    };
     // The hashes of the next lines are taken ahead and their slots fetched,
     // so that the table's cache misses overlap.
     uint64_t ahead[kHashRing];
@@ -239,6 +251,7 @@ class LineIndex {
     for (uint32_t i = 0; i < n; ++i) {
       std::string_view text = TextOf(new_, i);
       uint64_t h = next(new_, n, i);
+      if ((class_text.size() + 1) * 3 > slots * 2) grow();
       uint64_t tag = h >> 32 << 32;
       size_t at = h & mask;
       for (;;) {
