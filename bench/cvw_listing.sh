@@ -32,9 +32,11 @@ if command -v hyperfine >/dev/null; then
   python3 - "$work/t.json" <<'PY'
 import json, sys
 r = json.load(open(sys.argv[1]))["results"]
-cat = r[0]["median"]
+cat, cat_min = r[0]["median"], r[0]["min"]
 for x in r:
-    print(f"{x['command'].split()[0]:>10}: median {x['median']*1000:8.1f} ms  ({x['median']/cat:5.2f} x cat -n)")
+    name = x['command'].split()[0].rsplit('/', 1)[-1]
+    print(f"{name:>10}: median {x['median']*1000:8.1f} ms ({x['median']/cat:5.2f} x cat -n),"
+          f" best {x['min']*1000:8.1f} ms ({x['min']/cat_min:5.2f} x)")
 PY
 else
   for cmd in "cat -n" "pr -n -t" "$zelcvw -L"; do

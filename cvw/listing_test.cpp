@@ -88,6 +88,18 @@ TEST(Listing, ElseDrawsAsABranchOfItsIf) {
   EXPECT_EQ(LineOf(out, "0004"), "0004 \xC0" + std::string(23, '\xC4') + "   y;");
 }
 
+TEST(Listing, BreakArrowStandsOnTheHorizontalStroke) {
+  // Three loops close on one line; the loop stack gives up one level per
+  // line, so at the case line its top is still the middle loop (level 2):
+  // the arrow falls on cell 1, right of the case branch, inside the stroke
+  // that runs on to the text.
+  const char* source =
+      "switch (s) {\ncase 1:\nwhile (a) {\nwhile (b) {\nwhile (c) {\nx;\n}}}\n"
+      "case 2: y; break;\n}\n";
+  EXPECT_EQ(LineOf(List(source), "0008"),
+            "0008 \xC3\xC4<\xC4" + std::string(16, '\xC4') + "   case 2: y; break;");
+}
+
 TEST(Listing, TabsExpandToTheTabWidth) {
   std::string out = List("a\tb\nabcd\tc\n\td", 1, 4);
   EXPECT_EQ(LineOf(out, "0001"), "0001" + Blanks(24) + "a   b");

@@ -7,7 +7,7 @@
 
 namespace cvw {
 
-const KeywordEntry kKeywordTable[kKeywordCount] = {
+constexpr KeywordEntry kKeywordTable[kKeywordCount] = {
     {"if", 0x8000, 1},     {"else", 0x4000, 1},     {"while", 0x2000, 1},   {"do", 0x2000, 1},
     {"for", 0x2000, 1},    {"switch", 0x1000, 1},   {"case", 0x0800, 0},    {"default", 0x0800, 0},
     {"break", 0x0400, 0},  {"continue", 0x0400, 0}, {"return", 0x0200, 0},  {"goto", 0x0100, 0},
@@ -18,56 +18,99 @@ const KeywordEntry kKeywordTable[kKeywordCount] = {
     {"long", 0x0014, 0},   {"float", 0x0014, 0},    {"double", 0x0014, 0},
 };
 
-int FindKeyword(std::string_view word, int limit) {
-  // Every keyword is 2 to 8 lower-case letters long; most words are told
-  // apart by their first letter and length alone.
-  if (word.size() < 2 || word.size() > 8) return -1;
-  static const auto kCandidates = [] {
-    std::array<std::array<int8_t, 8>, 26> table{};
-    for (auto& row : table) row.fill(-1);
-    for (int k = 0; k < kKeywordCount; ++k) {
-      auto& row = table[static_cast<size_t>(kKeywordTable[k].name[0] - 'a')];
-      size_t slot = 0;
-      while (row[slot] >= 0) ++slot;
-      row[slot] = static_cast<int8_t>(k);
-    }
-    return table;
-  }();
-  const unsigned char first = static_cast<unsigned char>(word[0]);
-  if (first < 'a' || first > 'z') return -1;
-  for (int8_t k : kCandidates[first - 'a']) {
-    if (k < 0 || k >= limit) break;
+namespace {
+
+// Keywords by first letter, in table order, with their lengths: most words
+// are told apart by first letter and length alone.
+struct KeywordCandidates {
+  int8_t index[26][6];
+  uint8_t length[26][6];
+};
+
+constexpr KeywordCandidates MakeCandidates() {
+  KeywordCandidates c{};
+  for (auto& row : c.index) {
+    for (auto& k : row) k = -1;
+  }
+  for (int k = 0; k < kKeywordCount; ++k) {
     const char* name = kKeywordTable[k].name;
-    if (std::strlen(name) == word.size() && std::memcmp(name, word.data(), word.size()) == 0) {
-      return k;
-    }
+    const int letter = name[0] - 'a';
+    int slot = 0;
+    while (c.index[letter][slot] >= 0) ++slot;
+    uint8_t length = 0;
+    while (name[length] != '\0') ++length;
+    c.index[letter][slot] = static_cast<int8_t>(k);
+    c.length[letter][slot] = length;
+  }
+  return c;
+}
+
+constexpr KeywordCandidates kCandidates = MakeCandidates();
+
+inline int MatchKeyword(std::string_view word, int limit) {
+  // Every keyword is 2 to 8 lower-case letters long.
+  if (word.size() < 2 || word.size() > 8) return -1;
+  const unsigned letter = static_cast<unsigned char>(word[0]) - 'a';
+  if (letter >= 26) return -1;
+  for (int slot = 0; slot < 6; ++slot) {
+    const int k = kCandidates.index[letter][slot];
+    if (k < 0 || k >= limit) break;
+    if (kCandidates.length[letter][slot] != word.size()) continue;
+    const char* name = kKeywordTable[k].name;
+    size_t i = 1;
+    while (i < word.size() && name[i] == word[i]) ++i;
+    if (i == word.size()) return k;
   }
   return -1;
 }
 
+}  // namespace
+
+int FindKeyword(std::string_view word, int limit) { return MatchKeyword(word, limit); }
+
 namespace {
 
-// The punctuation set less the blank: a blank ends a word like any control
-// character but does not clear the last keyword, which keeps "else if" on
-// one level.
-constexpr std::array<bool, 256> kPunct = [] {
-  std::array<bool, 256> table{};
-  for (const char* p = "!\"%&'()*+,-/:;<=>?[]^~{|}"; *p != '\0'; ++p)
-    table[static_cast<unsigned char>(*p)] = true;
-  return table;
-}();
+// What a byte does in the word loop, outside comments and constants. The
+// blank is "any other byte" there: it ends a word like a control character
+// and does not clear the last keyword, which keeps "else if" on one level.
+enum Action : uint8_t {
+  kOtherByte,  // blanks, control characters, bytes that lead no pair
+  kWordChar,
+  kLeadByte,  // first byte of a double-byte character (J only)
+  kPunct,     // punctuation that only clears the last keyword
+  kSlash,
+  kStar,
+  kOpenParen,
+  kCloseParen,
+  kSemicolon,
+  kOpenBrace,
+  kCloseBrace,
+  kDoubleQuote,
+  kApostrophe,
+};
 
-// Byte classes of the word loop.
-constexpr uint8_t kOtherByte = 0;  // blanks, control characters, 0x7F
-constexpr uint8_t kWordChar = 1;
-constexpr uint8_t kPunctChar = 2;
-constexpr uint8_t kHighByte = 3;  // 0x80 and above
-constexpr std::array<uint8_t, 256> kClass = [] {
-  std::array<uint8_t, 256> table{};
-  for (int c = 0x21; c <= 0x7E; ++c) table[c] = kPunct[c] ? kPunctChar : kWordChar;
-  for (int c = 0x80; c <= 0xFF; ++c) table[c] = kHighByte;
+constexpr std::array<Action, 256> MakeActions(bool japanese) {
+  std::array<Action, 256> table{};
+  for (int c = 0x21; c <= 0x7E; ++c) table[c] = kWordChar;
+  for (const char* p = "!\"%&'()*+,-/:;<=>?[]^~{|}"; *p != '\0'; ++p)
+    table[static_cast<unsigned char>(*p)] = kPunct;
+  table['/'] = kSlash;
+  table['*'] = kStar;
+  table['('] = kOpenParen;
+  table[')'] = kCloseParen;
+  table[';'] = kSemicolon;
+  table['{'] = kOpenBrace;
+  table['}'] = kCloseBrace;
+  table['"'] = kDoubleQuote;
+  table['\''] = kApostrophe;
+  if (japanese) {
+    for (int c = 0x81; c <= 0x9F; ++c) table[c] = kLeadByte;
+    for (int c = 0xE0; c <= 0xFF; ++c) table[c] = kLeadByte;
+  }
   return table;
-}();
+}
+constexpr std::array<Action, 256> kActionsSingle = MakeActions(false);
+constexpr std::array<Action, 256> kActionsDouble = MakeActions(true);
 
 bool IsDoubleByteLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || c >= 0xE0; }
 
@@ -115,25 +158,124 @@ void WalkBackElse(LineStore* store, size_t index, ScanState* st) {
   }
 }
 
+// Reads on inside a string or character constant closed by `quote`; returns
+// the position after the closing quote, or `end` (and *closed false) when
+// the line ends first. A backslash escapes the next byte unless it is itself
+// escaped; the second byte of a double-byte character is passed over and
+// leaves no backslash before the next one.
+const unsigned char* SkipConstant(const unsigned char* p, const unsigned char* end,
+                                  unsigned char quote, bool japanese, bool* closed) {
+  bool escaped = false;
+  while (p < end) {
+    const unsigned char c = *p++;
+    if (c == quote) {
+      if (!escaped) {
+        *closed = true;
+        return p;
+      }
+      escaped = false;
+    } else if (c == '\\') {
+      escaped = !escaped;
+    } else {
+      escaped = false;
+      if (japanese && IsDoubleByteLead(c) && p < end) ++p;
+    }
+  }
+  *closed = false;
+  return end;
+}
+
+// Reads on inside a comment from `p`; returns the position after its "*/",
+// or nullptr when the line ends first. Only a star at or after `floor`
+// counts.
+const unsigned char* SkipComment(const unsigned char* p, const unsigned char* end,
+                                 const unsigned char* floor) {
+  for (;;) {
+    p = static_cast<const unsigned char*>(std::memchr(p, '/', static_cast<size_t>(end - p)));
+    if (p == nullptr) return nullptr;
+    if (p > floor && p[-1] == '*') return p + 1;
+    ++p;
+  }
+}
+
+// What one line's scan works on.
+struct LineScan {
+  LineStore* store;
+  size_t index;
+  LineRecord* rec;
+  ScanState* st;
+  ModuleTable* modules;
+  const std::array<Action, 256>* actions;
+  int keyword_limit;
+  const unsigned char* begin;
+  const unsigned char* end;
+};
+
+// Classifies the word of `len` bytes at `word`, completed by the byte at
+// `p`. Returns where the scan goes on: after a word that is no keyword, past
+// the byte that completed it (unless it is punctuation, which acts next)
+// and the blanks and tabs that follow, so that a call's "(" is read next.
+const unsigned char* ClassifyWord(const LineScan& ls, const unsigned char* word, size_t len,
+                                  const unsigned char* p) {
+  ScanState* st = ls.st;
+  const std::string_view w(reinterpret_cast<const char*>(word), len);
+  const int k = MatchKeyword(w, ls.keyword_limit);
+  if (k >= 0) {
+    const KeywordEntry& kw = kKeywordTable[k];
+    ls.rec->flags |= kw.flag;
+    if (k == kKwIf) {
+      // An else if keeps the else's level.
+      if (st->last_keyword != kLfElse) RaiseLevel(st);
+      st->level_table[st->block_level] = {kLfIf, kStatement};
+      st->if_level = st->block_level;
+    } else if (k == kKwElse) {
+      WalkBackElse(ls.store, ls.index, st);
+      st->block_level = st->if_level;
+      st->level_table[st->block_level] = {kLfElse, kStatement};
+      st->if_level = HighestIf(*st, st->block_level - 1);
+    } else if (kw.klass == 1) {
+      RaiseLevel(st);
+      st->level_table[st->block_level] = {kw.flag, kStatement};
+    }
+    st->last_keyword = kw.flag;
+    if (st->stmt_bits == 0) st->stmt_bits = kw.klass;
+    return p;
+  }
+  st->last_keyword = 0;
+  const unsigned char* q = p;
+  if (q < ls.end && (*ls.actions)[*q] == kOtherByte) ++q;
+  while (q < ls.end && (*q == ' ' || *q == '\t')) ++q;
+  if (q < ls.end && *q == '(' && !(ls.rec->flags & kLfPreproc)) {
+    ls.rec->flags |= kLfCall;
+    if (ls.modules != nullptr) {
+      ls.modules->AddModuleRef(w, *ls.store, ls.index, static_cast<size_t>(q - ls.begin),
+                               st->block_level);
+    }
+  }
+  return q;
+}
+
 }  // namespace
 
 void ScanLine(LineStore* store, size_t index, ScanState* st, Settings* settings,
               ModuleTable* modules) {
   LineRecord& rec = store->records[index];
   const std::string_view text = store->Text(index);
-  const size_t n = text.size();
+  const auto* const begin = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned char* const end = begin + text.size();
   const bool japanese = settings->Japanese();
-  const int keyword_limit = settings->keyword_limit;
   uint8_t paren = index > 0 ? store->records[index - 1].paren_depth : 0;
-  unsigned char prev = '\n';
-  size_t i = 0;
 
+  // Leading blanks and tabs do nothing but end no word: the scan starts
+  // after them.
+  const unsigned char* p = begin;
   if (!st->in_comment && !st->in_string && !st->in_char) {
-    size_t j = 0;
-    while (j < n && (text[j] == ' ' || text[j] == '\t')) ++j;
-    if (j < n && text[j] == '#') {
+    while (p < end && (*p == ' ' || *p == '\t')) ++p;
+    const unsigned char* q = p;
+    if (q < end && *q == '#') {
       if (settings->Defines()) {
-        EvalDirective(text.substr(j + 1), &st->cond, settings, &rec.flags);
+        EvalDirective(text.substr(static_cast<size_t>(q + 1 - begin)), &st->cond, settings,
+                      &rec.flags);
         rec.block_level = st->block_level;
         rec.paren_depth = paren;
         return;
@@ -148,182 +290,119 @@ void ScanLine(LineStore* store, size_t index, ScanState* st, Settings* settings,
     return;
   }
 
-  char word[kWordMax];
-  bool pending = false;
-  for (;;) {
-    size_t len = 0;
-    bool complete = false;
-    bool line_ended = false;
-    while (i < n && !complete) {
-      if (st->in_comment) {
-        // Inside a comment only "*/" matters.
-        const void* slash = std::memchr(text.data() + i, '/', n - i);
-        if (slash == nullptr) {
-          prev = static_cast<unsigned char>(text[n - 1]);
-          i = n;
-          break;
-        }
-        const size_t k = static_cast<size_t>(static_cast<const char*>(slash) - text.data());
-        const unsigned char before = k == i ? prev : static_cast<unsigned char>(text[k - 1]);
-        if (before == '*') st->in_comment = false;
-        prev = '/';
-        i = k + 1;
-        continue;
-      }
-      const unsigned char c = static_cast<unsigned char>(text[i]);
-      const uint8_t cls = kClass[c];
-      if (cls == kOtherByte && !pending) {
-        // Blanks, tabs and control characters end a word and do nothing else.
-        size_t run = i + 1;
-        while (run < n && kClass[static_cast<unsigned char>(text[run])] == kOtherByte) ++run;
-        prev = static_cast<unsigned char>(text[run - 1]);
-        i = run;
-        if (len > 0) complete = true;
-        continue;
-      }
-      const bool in_const = st->in_string || st->in_char;
-      if (pending) {
-        // The second byte of a double-byte character is never a backslash,
-        // brace or quote.
-        pending = false;
-        if (!in_const) word[len++] = static_cast<char>(c);
-        prev = 0;
-        ++i;
-      } else if (cls == kWordChar && !in_const) {
-        // A run of word characters; a word that reaches the buffer's size is
-        // dropped whole and collecting starts again.
-        size_t run = i + 1;
-        while (run < n && kClass[static_cast<unsigned char>(text[run])] == kWordChar) ++run;
-        for (; i < run; ++i) {
-          word[len++] = text[i];
-          if (len == kWordMax) len = 0;
-        }
-        prev = static_cast<unsigned char>(text[run - 1]);
-        continue;
-      } else if (cls == kWordChar) {
-        prev = (prev == '\\' && c == '\\') ? 0 : c;
-        ++i;
-      } else if (cls == kHighByte && japanese && IsDoubleByteLead(c)) {
-        pending = true;
-        if (!in_const) word[len++] = static_cast<char>(c);
-        prev = c;
-        ++i;
-      } else if (cls != kPunctChar) {
-        prev = c;
-        ++i;
-        if (len > 0) complete = true;
-        continue;
-      } else if (c == '*' && prev == '/' && !in_const) {
-        // The opening "*" cannot also close the comment ("/*/").
-        st->in_comment = true;
-        prev = 0;
-        ++i;
-        if (len > 0) complete = true;
-        continue;
-      } else if (c == '/' && prev == '/' && !in_const) {
-        line_ended = true;
-        i = n;
-        break;
-      } else {
-        if (len > 0 && !in_const) {
-          complete = true;  // the character is read again for the next word
-          break;
-        }
-        if (!in_const) st->last_keyword = 0;
-        switch (c) {
-          case '(':
-            if (!in_const) {
-              ++paren;
-              st->stmt_bits = static_cast<uint16_t>(st->stmt_bits << 1);
-            }
-            break;
-          case ')':
-            if (!in_const) {
-              --paren;
-              st->stmt_bits = static_cast<uint16_t>(st->stmt_bits >> 1);
-            }
-            break;
-          case ';':
-            if (!in_const && st->stmt_bits == 1) {
-              st->stmt_bits = 0;
-              CloseStatements(st);
-            }
-            break;
-          case '{':
-            if (!in_const) {
-              if (st->stmt_bits == 0) {
-                RaiseLevel(st);
-                st->level_table[st->block_level].flag = 0;
-              }
-              st->stmt_bits = static_cast<uint16_t>(st->stmt_bits >> 1);
-              st->level_table[st->block_level].state = kBraced;
-            }
-            break;
-          case '}':
-            if (!in_const) CloseBrace(st);
-            break;
-          case '"':
-            if (st->in_string) {
-              if (prev != '\\') st->in_string = false;
-            } else if (!st->in_char) {
-              st->in_string = true;
-            }
-            break;
-          case '\'':
-            if (st->in_char) {
-              if (prev != '\\') st->in_char = false;
-            } else if (!st->in_string) {
-              st->in_char = true;
-            }
-            break;
-          default:
-            break;
-        }
-        // An escaped backslash does not escape what follows it.
-        const bool now_const = st->in_string || st->in_char;
-        prev = (now_const && prev == '\\' && c == '\\') ? 0 : c;
-        ++i;
-        continue;
-      }
-      if (len == kWordMax) len = 0;  // too long: dropped whole
+  const std::array<Action, 256>& actions = japanese ? kActionsDouble : kActionsSingle;
+  const LineScan ls{store, index, &rec, st, modules, &actions, settings->keyword_limit, begin, end};
+  // Outside comments and constants only one fact about the byte before
+  // matters: whether it was a "/" (a "*" then opens a comment, a second "/"
+  // ends the line). After a comment it is: the "/" of its "*/".
+  bool after_slash = false;
+  // A comment or constant left open by the line before.
+  if (st->in_comment) {
+    p = SkipComment(p, end, begin);
+    if (p == nullptr) {
+      p = end;
+    } else {
+      st->in_comment = false;
+      after_slash = true;
     }
-    if (len == 0) {
-      if (line_ended || i >= n) break;
+  } else if (st->in_string || st->in_char) {
+    bool closed = false;
+    p = SkipConstant(p, end, st->in_string ? '"' : '\'', japanese, &closed);
+    if (closed) st->in_string = st->in_char = false;
+  }
+  while (p < end) {
+    const Action action = actions[*p];
+    if (action == kWordChar || action == kLeadByte) {
+      // A run of word characters and double-byte characters (the second
+      // byte of a pair, whatever it is, belongs to the word). A word that
+      // reaches 32 bytes is dropped whole and collecting starts again, so
+      // what is left is the run's last bytes.
+      // A line ends with a line feed or Ctrl-Z, and the store's text with
+      // a line feed after it, so a run of word characters stops by itself.
+      const unsigned char* start = p;
+      for (;;) {
+        while (actions[*p] == kWordChar) ++p;
+        if (p >= end) {
+          p = end;
+          break;
+        }
+        if (actions[*p] != kLeadByte) break;
+        p += 2;
+        if (p >= end) {
+          p = end;
+          break;
+        }
+      }
+      after_slash = false;
+      const size_t len = static_cast<size_t>(p - start) % kWordMax;
+      if (len != 0) p = ClassifyWord(ls, p - len, len, p);
       continue;
     }
-
-    const std::string_view w(word, len);
-    const int k = FindKeyword(w, keyword_limit);
-    if (k >= 0) {
-      const KeywordEntry& kw = kKeywordTable[k];
-      rec.flags |= kw.flag;
-      if (k == kKwIf) {
-        if (st->last_keyword != kLfElse) RaiseLevel(st);
-        st->level_table[st->block_level] = {kLfIf, kStatement};
-        st->if_level = st->block_level;
-      } else if (k == kKwElse) {
-        WalkBackElse(store, index, st);
-        st->block_level = st->if_level;
-        st->level_table[st->block_level] = {kLfElse, kStatement};
-        st->if_level = HighestIf(*st, st->block_level - 1);
-      } else if (kw.klass == 1) {
-        RaiseLevel(st);
-        st->level_table[st->block_level] = {kw.flag, kStatement};
-      }
-      st->last_keyword = kw.flag;
-      if (st->stmt_bits == 0) st->stmt_bits = kw.klass;
-    } else {
-      st->last_keyword = 0;
-      while (i < n && (text[i] == ' ' || text[i] == '\t'))
-        prev = static_cast<unsigned char>(text[i++]);
-      if (i < n && text[i] == '(' && !(rec.flags & kLfPreproc)) {
-        rec.flags |= kLfCall;
-        if (modules != nullptr) {
-          modules->AddModuleRef(w, *store, index, i, st->block_level);
-        }
-      }
+    ++p;
+    if (action == kOtherByte) {
+      while (p < end && actions[*p] == kOtherByte) ++p;
+      after_slash = false;
+      continue;
     }
-    if (line_ended) break;
+    if (action == kSlash) {
+      if (after_slash) break;  // "//": the rest of the line is ignored
+      st->last_keyword = 0;
+      after_slash = true;
+      continue;
+    }
+    if (action == kStar && after_slash) {
+      // The star that opened the comment does not also close it ("/*/").
+      p = SkipComment(p, end, p);
+      if (p == nullptr) {
+        st->in_comment = true;
+        break;
+      }
+      continue;  // after_slash stays set: the comment's "/" is the byte before
+    }
+    after_slash = false;
+    st->last_keyword = 0;
+    switch (action) {
+      case kOpenParen:
+        ++paren;
+        st->stmt_bits = static_cast<uint16_t>(st->stmt_bits << 1);
+        break;
+      case kCloseParen:
+        --paren;
+        st->stmt_bits = static_cast<uint16_t>(st->stmt_bits >> 1);
+        break;
+      case kSemicolon:
+        if (st->stmt_bits == 1) {
+          st->stmt_bits = 0;
+          CloseStatements(st);
+        }
+        break;
+      case kOpenBrace:
+        if (st->stmt_bits == 0) {
+          RaiseLevel(st);
+          st->level_table[st->block_level].flag = 0;
+        }
+        st->stmt_bits = static_cast<uint16_t>(st->stmt_bits >> 1);
+        st->level_table[st->block_level].state = kBraced;
+        break;
+      case kCloseBrace:
+        CloseBrace(st);
+        break;
+      case kDoubleQuote:
+      case kApostrophe: {
+        bool closed = false;
+        p = SkipConstant(p, end, action == kDoubleQuote ? '"' : '\'', japanese, &closed);
+        if (!closed) {
+          if (action == kDoubleQuote) {
+            st->in_string = true;
+          } else {
+            st->in_char = true;
+          }
+        }
+        break;
+      }
+      default:
+        break;
+    }
   }
   rec.block_level = st->block_level;
   rec.paren_depth = paren;

@@ -83,6 +83,10 @@ TEST(Scanner, LineFlags) {
       {"} else if (a)", 'L', kLfIf | kLfElse},
       {"f (y);", 'L', kLfCall},
       {"f\t(y);", 'L', kLfCall},
+      // The byte that completes the word is passed over, then only blanks
+      // and tabs: a vertical tab after the blank stands before the "(".
+      {"f\r(y);", 'L', kLfCall},
+      {"f \v(y);", 'L', 0},
       {"n = sizeof(x);", 'L', kLfCall},
       {"n = sizeof(x);", 'P', kLfSizeof},
       {"#define F(x) x", 'L', kLfPreproc},
@@ -108,6 +112,8 @@ TEST(Scanner, DoubleByteCharactersNeedTheJapaneseSwitch) {
   const std::string bo_word = "x\x83\x7B = 1;\ny;";
   EXPECT_EQ(Levels(Load(bo_word, 0x81)), (std::vector<int>{0, 0}));
   EXPECT_EQ(Levels(Load(bo_word, 0x01)), (std::vector<int>{1, 1}));
+  // A first byte at the very end of the file has no second byte.
+  EXPECT_EQ(Levels(Load("{\nx\x83", 0x81)), (std::vector<int>{1, 1}));
 }
 
 TEST(Scanner, ModuleReferencesKeepTheLastPartOfLongWords) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "cvw/modules.h"
@@ -10,68 +11,98 @@
 
 namespace cvw {
 
-SourceBuilder::SourceBuilder(Settings* settings, LineStore* store, ModuleTable* modules)
-    : settings_(settings), store_(store), modules_(modules), state_(new ScanState) {}
+TextBlock::~TextBlock() { FreeFileBuffer(data_); }
 
-SourceBuilder::~SourceBuilder() { delete state_; }
-
-void SourceBuilder::StartRecord() {
-  LineRecord rec;
-  rec.offset = static_cast<uint32_t>(store_->text.size());
-  rec.line_no = static_cast<uint32_t>(store_->records.size() + 1);
-  store_->records.push_back(rec);
-  line_open_ = true;
+TextBlock::TextBlock(TextBlock&& other) noexcept
+    : data_(other.data_), size_(other.size_), capacity_(other.capacity_) {
+  other.data_ = nullptr;
+  other.size_ = other.capacity_ = 0;
 }
 
-void SourceBuilder::EndRecord() {
-  LineRecord& rec = store_->records.back();
-  rec.length = static_cast<uint32_t>(store_->text.size() - rec.offset);
-  line_open_ = false;
-  ScanLine(store_, store_->records.size() - 1, state_, settings_, modules_);
-}
-
-void SourceBuilder::Feed(const char* data, size_t size) {
-  if (size == 0) return;
-  fed_ = true;
-  size_t i = 0;
-  while (i < size) {
-    if (!line_open_) StartRecord();
-    // A line feed or a Ctrl-Z is stored with its line and ends it; reading
-    // goes on after it.
-    const void* lf = std::memchr(data + i, '\n', size - i);
-    size_t end = lf ? static_cast<size_t>(static_cast<const char*>(lf) - data) : size;
-    if (const void* eof = std::memchr(data + i, 0x1A, end - i)) {
-      end = static_cast<size_t>(static_cast<const char*>(eof) - data);
-    }
-    if (end < size) {
-      store_->text.append(data + i, end + 1 - i);
-      EndRecord();
-      i = end + 1;
-    } else {
-      store_->text.append(data + i, size - i);
-      i = size;
-    }
+TextBlock& TextBlock::operator=(TextBlock&& other) noexcept {
+  if (this != &other) {
+    FreeFileBuffer(data_);
+    data_ = other.data_;
+    size_ = other.size_;
+    capacity_ = other.capacity_;
+    other.data_ = nullptr;
+    other.size_ = other.capacity_ = 0;
   }
+  return *this;
 }
 
-void SourceBuilder::Reserve(uint64_t bytes) {
-  store_->text.reserve(bytes + 1);
-  store_->records.reserve(bytes / 24 + 16);
+void TextBlock::Reserve(size_t capacity) {
+  if (capacity <= capacity_) return;
+  // Records hold 32-bit offsets into the block.
+  if (capacity > std::numeric_limits<uint32_t>::max() - 4096) throw std::bad_alloc();
+  char* grown = static_cast<char*>(AllocFileBuffer(capacity));
+  if (grown == nullptr) throw std::bad_alloc();
+  if (size_ > 0) std::memcpy(grown, data_, size_);
+  FreeFileBuffer(data_);
+  data_ = grown;
+  capacity_ = (capacity + 4095) / 4096 * 4096;
 }
 
-void SourceBuilder::Finish() {
-  if (!fed_) return;
-  if (!line_open_) StartRecord();
-  EndRecord();
+void TextBlock::Append(const char* bytes, size_t size) {
+  if (size > SpareSize()) Reserve(size_ + size > 2 * capacity_ ? size_ + size : 2 * capacity_);
+  if (size > 0) std::memcpy(data_ + size_, bytes, size);
+  size_ += size;
+}
+
+void TextBlock::Terminate() {
+  if (SpareSize() == 0) Reserve(size_ + 1);
+  data_[size_] = '\n';
+}
+
+void TextBlock::Release() {
+  FreeFileBuffer(data_);
+  data_ = nullptr;
+  size_ = capacity_ = 0;
+}
+
+void BuildRecords(Settings* settings, LineStore* store, ModuleTable* modules) {
+  store->records.clear();
+  if (store->text.size() == 0) return;
+  store->text.Terminate();
+  const char* const data = store->text.data();
+  const size_t size = store->text.size();
+  // Lines of C average well over 16 bytes; the vector grows past a guess
+  // that is short.
+  store->records.reserve(size / 16 + 16);
+  ScanState state;
+  // A Ctrl-Z ends a line as a line feed does; most files hold none, and
+  // their lines are found with one search each.
+  const bool has_ctrl_z = std::memchr(data, 0x1A, size) != nullptr;
+  size_t start = 0;
+  for (;;) {
+    const size_t left = size - start;
+    const char* stop = static_cast<const char*>(std::memchr(data + start, '\n', left));
+    if (has_ctrl_z) {
+      const size_t span = stop ? static_cast<size_t>(stop - (data + start)) : left;
+      if (const void* eof = std::memchr(data + start, 0x1A, span)) {
+        stop = static_cast<const char*>(eof);
+      }
+    }
+    const size_t end = stop ? static_cast<size_t>(stop - data) + 1 : size;
+    LineRecord rec;
+    rec.offset = static_cast<uint32_t>(start);
+    rec.length = static_cast<uint32_t>(end - start);
+    rec.line_no = static_cast<uint32_t>(store->records.size() + 1);
+    store->records.push_back(rec);
+    ScanLine(store, store->records.size() - 1, &state, settings, modules);
+    // The text ran out: this record was the last. After a line end at the
+    // very end of the text one more, empty record follows.
+    if (stop == nullptr) break;
+    start = end;
+  }
 }
 
 void LoadSourceText(std::string_view bytes, Settings* settings, LineStore* store,
                     ModuleTable* modules) {
   store->Release();
-  SourceBuilder builder(settings, store, modules);
+  store->text.Append(bytes.data(), bytes.size());
   if (modules != nullptr) modules->AddFileEntry(settings->base_name, 0);
-  builder.Feed(bytes.data(), bytes.size());
-  builder.Finish();
+  BuildRecords(settings, store, modules);
 }
 
 int LoadSource(std::string_view name, Settings* settings, LineStore* store, ModuleTable* modules) {
@@ -85,30 +116,36 @@ int LoadSource(std::string_view name, Settings* settings, LineStore* store, Modu
     return rc;
   }
   int result = 0;
-  char* buffer = static_cast<char*>(AllocFileBuffer(kReadChunk));
   try {
-    if (buffer == nullptr) throw std::bad_alloc();
-    SourceBuilder builder(settings, store, modules);
     if (modules != nullptr) modules->AddFileEntry(settings->base_name, 0);
+    // The whole file is read into one block: room for the size the file
+    // has now and a chunk more, so that the read which meets the end of the
+    // file needs no second block. A file that grows meanwhile (or whose size
+    // is not known) grows the block.
     FileStatus status;
-    if (DosQFileInfo(handle, 1, &status) == 0) builder.Reserve(status.size);
+    const uint64_t known = DosQFileInfo(handle, 1, &status) == 0 ? status.size : 0;
+    store->text.Reserve(static_cast<size_t>(known) + kReadChunk);
     for (;;) {
+      if (store->text.SpareSize() < kReadChunk) {
+        const size_t held = store->text.size();
+        store->text.Reserve(held + (held > kReadChunk ? held : kReadChunk));
+      }
       uint32_t count = 0;
-      rc = DosRead(handle, buffer, kReadChunk, &count);
+      rc = DosRead(handle, store->text.Spare(), static_cast<uint32_t>(store->text.SpareSize()),
+                   &count);
       if (rc != 0) {
         WriteMessage("ZELCVW004 : DATA READ ERROR !! rc=%d\n", rc);
         result = rc;
         break;
       }
       if (count == 0) break;
-      builder.Feed(buffer, count);
+      store->text.Grow(count);
     }
-    if (result == 0) builder.Finish();
+    if (result == 0) BuildRecords(settings, store, modules);
   } catch (const std::bad_alloc&) {
     WriteMessage("ZELCVW003 : MEMORY ALLOCATE ERROR !! rc=%d\n", rc::kNotEnoughMemory);
     result = rc::kNotEnoughMemory;
   }
-  FreeFileBuffer(buffer);
   DosClose(handle);
   std::fprintf(stderr, "COMPLETED THE STACKING & ANALYSIS OF SOURCE\n");
   return result;

@@ -37,54 +37,62 @@ struct LineRecord {
   uint16_t flags = 0;
 };
 
+// The bytes of one file as read, in one page-aligned block (file data reads
+// fastest into such a buffer).
+class TextBlock {
+ public:
+  TextBlock() = default;
+  ~TextBlock();
+  TextBlock(TextBlock&& other) noexcept;
+  TextBlock& operator=(TextBlock&& other) noexcept;
+  TextBlock(const TextBlock&) = delete;
+  TextBlock& operator=(const TextBlock&) = delete;
+
+  // Makes room for `capacity` bytes, keeping those held. Throws
+  // std::bad_alloc when the memory cannot be had.
+  void Reserve(size_t capacity);
+  // Appends `size` bytes, growing the block as needed.
+  void Append(const char* bytes, size_t size);
+  // Room after the bytes held, for a read to fill; Grow(n) then counts n of
+  // them as held.
+  char* Spare() { return data_ + size_; }
+  size_t SpareSize() const { return capacity_ - size_; }
+  void Grow(size_t n) { size_ += n; }
+  // Puts a line feed just past the bytes held, not counted in them: the
+  // line scanner's runs stop there.
+  void Terminate();
+  const char* data() const { return data_; }
+  size_t size() const { return size_; }
+  void Release();
+
+ private:
+  char* data_ = nullptr;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+
 struct LineStore {
   std::vector<LineRecord> records;
-  std::string text;
+  TextBlock text;
 
   std::string_view Text(size_t index) const {
     const LineRecord& r = records[index];
-    return std::string_view(text).substr(r.offset, r.length);
+    return std::string_view(text.data() + r.offset, r.length);
   }
   size_t size() const { return records.size(); }
   bool empty() const { return records.empty(); }
   // Frees the store (ReleaseStore).
   void Release() {
     std::vector<LineRecord>().swap(records);
-    std::string().swap(text);
+    text.Release();
   }
 };
 
-// Scanner and conditional state kept across the lines of one file.
-struct ScanState;
-
-// Splits bytes into line records and has each one scanned as soon as it is
-// complete. Used by LoadSource and, with text in memory, by tests.
-class SourceBuilder {
- public:
-  SourceBuilder(Settings* settings, LineStore* store, ModuleTable* modules);
-  ~SourceBuilder();
-  SourceBuilder(const SourceBuilder&) = delete;
-  SourceBuilder& operator=(const SourceBuilder&) = delete;
-
-  // Adds bytes of the file; a line feed or Ctrl-Z ends a line.
-  void Feed(const char* data, size_t size);
-  // Makes room for a file of `bytes` bytes.
-  void Reserve(uint64_t bytes);
-  // End of file: the line being built becomes the last record. A file that
-  // ended with a line end gets one more, empty record; an empty file none.
-  void Finish();
-
- private:
-  void StartRecord();
-  void EndRecord();
-
-  Settings* settings_;
-  LineStore* store_;
-  ModuleTable* modules_;
-  ScanState* state_;
-  bool fed_ = false;
-  bool line_open_ = false;
-};
+// Cuts the bytes held in `store->text` into line records, scanning each one
+// as soon as it is complete: a line feed or a Ctrl-Z ends a line and is kept
+// with it. A text that ends with a line end gets one more, empty record; an
+// empty text none. Used by LoadSource and, with text in memory, by tests.
+void BuildRecords(Settings* settings, LineStore* store, ModuleTable* modules);
 
 // Reads the file `name` into `store` (cleared first), scanning every line.
 // In modes S and M the file's entry and its references go into `modules`.
