@@ -4,6 +4,8 @@
 # of mostly repeated lines), whole processes with the report to /dev/null,
 # and measures ZELCMP's peak memory. Goals: -C within twice diff's median on
 # the 1% pairs; peak memory within four times the two files plus 16 MiB.
+# Medians and best runs are both shown: on a busy machine the best runs are
+# the steadier figure.
 #
 #   bench/cmp_compare.sh [build folder] [runs]
 set -euo pipefail
@@ -36,10 +38,12 @@ run_pair() {
 import json, sys
 r = json.load(open(sys.argv[1]))["results"]
 base = r[0]["median"]
+best = r[0]["min"]
 for x in r:
     words = x["command"].split()
     name = words[0].rsplit("/", 1)[-1] + ("" if words[0] == "diff" else " " + words[1])
-    print(f"  {name:<12} median {x['median']*1000:9.1f} ms  ({x['median']/base:5.2f} x diff)")
+    print(f"  {name:<12} median {x['median']*1000:9.1f} ms  ({x['median']/base:5.2f} x diff)"
+          f"  best {x['min']*1000:9.1f} ms  ({x['min']/best:5.2f} x diff)")
 PY
   fi
   local peak
