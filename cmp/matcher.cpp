@@ -21,9 +21,9 @@ namespace zelcmp {
 // without touching their records.
 class LineIndex {
  public:
-  static constexpr int kLevels = 12;
+  static constexpr int kLevels = 7;
   // Window sizes of the levels; level 0 is the line's text alone.
-  static constexpr uint32_t kWidth[kLevels] = {1, 2, 3, 4, 6, 8, 12, 16, 24, 32, 48, 64};
+  static constexpr uint32_t kWidth[kLevels] = {1, 2, 4, 8, 16, 32, 64};
   // A list this short is walked as it is rather than narrowed further.
   static constexpr size_t kShortList = 16;
   // Powers of the window hash base kept in a table.
