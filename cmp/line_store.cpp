@@ -1,7 +1,6 @@
 #include "cmp/line_store.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <new>
 
@@ -39,7 +38,8 @@ size_t CountLineFeeds(const unsigned char* bytes, size_t size) {
     uint64_t x = word ^ (kOnes * '\n');  // a zero byte for each line feed
     // The high bit of each byte that is not zero; no carry crosses a byte.
     uint64_t nonzero = ((x & kLow7) + kLow7) | x;
-    count += static_cast<size_t>(std::popcount(~nonzero & kHigh));
+    // One per line feed in each byte, summed into the top byte.
+    count += static_cast<size_t>(((~nonzero & kHigh) >> 7) * kOnes >> 56);
   }
   for (; i < size; ++i) count += bytes[i] == '\n';
   return count;
