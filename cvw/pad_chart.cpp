@@ -544,10 +544,17 @@ void PadDrawer::DrawChart(size_t start) {
     int at = count_[column];
     if (kind == 22 && rec.branch_pos >= 2 && column > 0 && !(rec.marks & kMarkCaseDeferred)) {
       // The switch's own branch for this case, in the switch's column, and
-      // the case label beside it.
+      // the case label beside it. The branch is the case record one level
+      // up: its body runs to the end of the switch's body, so it is last
+      // (and its bottom closes the column) only where the switch is.
+      const int branch_level = rec.level - 1;
+      size_t branch_end = i + 1;
+      while (branch_end < recs_.size() && recs_[branch_end].level > branch_level) ++branch_end;
+      const bool branch_last = branch_end >= recs_.size() || recs_[branch_end].level == 0 ||
+                               recs_[branch_end].level < branch_level;
       FlushRows(column - 1);
       DrawSymbol(rec.branch_pos == 2 ? 5 : 3, column - 1, count_[column - 1], i, "", false,
-                 rec.branch_pos == 3, false);
+                 branch_last, branch_end == i + 1);
       at = start_row_[column - 1];
     } else if (first && column > 0) {
       at = std::max(count_[column], start_row_[column - 1]);  // beside its parent

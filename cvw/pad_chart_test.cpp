@@ -62,6 +62,25 @@ TEST(PadChart, SelectionWithTwoBranches) {
             std::string::npos);
 }
 
+TEST(PadChart, TheLastCaseBranchClosesTheColumnOnlyWhenTheSwitchIsLast) {
+  // After the switch comes z(): the branch of the last case is not last, so
+  // its bottom keeps the tee and the column's stroke runs on beside y().
+  const std::string out = Chart(
+      "void f(void)\n{\n\tswitch (a) {\n\tcase 1:\n\t\tx();\n\t\tbreak;\n\tcase 2:\n"
+      "\t\ty();\n\t}\n\tz();\n}\n");
+  const std::string branch_bottom = B(6) + "\xC3\xC4\xC4\xC4" + Strokes(18) + Strokes(8) +
+                                    "\xC3\xC4\xC4\xC4" + Strokes(18) + Strokes(5) + "\xBF  \n";
+  const std::string beside_y = B(6) + "\xB3" + B(29) + "\xB3 y();" + B(21) + "\xB3  \n";
+  EXPECT_NE(out.find(branch_bottom + beside_y), std::string::npos) << out;
+  // Without z() the same branch is last and closes the column.
+  const std::string alone =
+      Chart("void f(void)\n{\n\tswitch (a) {\n\tcase 1:\n\t\tx();\n\tcase 2:\n\t\ty();\n\t}\n}\n");
+  EXPECT_NE(alone.find(B(6) + "\xC0\xC4\xC4\xC4" + Strokes(18) + Strokes(8) + "\xC3\xC4"),
+            std::string::npos)
+      << alone;
+  EXPECT_NE(alone.find(B(36) + "\xB3 y();"), std::string::npos) << alone;
+}
+
 TEST(PadChart, JumpsLabelsAndTheRowLimit) {
   std::string args;
   for (int i = 0; i < 40; ++i) args += "argument_" + std::to_string(i) + ", ";
