@@ -64,6 +64,14 @@ constexpr size_t kStatsNameWidth = 14;
 
 bool IsLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
+// A lead byte pairs with the byte after it unless that is one of the bytes
+// a half passes over or expands (line end, end-of-file mark, tab): single
+// bytes of the lead range also stand in other code pages (0x81 is "u" with
+// diaeresis in 437), and copying the line end with one would break the row.
+bool PairsWith(unsigned char next) {
+  return next != '\n' && next != '\r' && next != 0x1A && next != '\t';
+}
+
 std::string Fitted(const std::string& text, size_t width) {
   std::string fitted = text.substr(0, width);
   fitted.resize(width, ' ');
@@ -253,7 +261,7 @@ bool FormatHalf(HalfText* text, std::string* buffer, int width, const Settings& 
       ++text->at;
     } else if (b == '\n' || b == '\r' || b == 0x1A) {
       ++text->at;
-    } else if (IsLead(b) && text->at + 1 < text->size) {
+    } else if (IsLead(b) && text->at + 1 < text->size && PairsWith(text->bytes[text->at + 1])) {
       if (column < limit - 1) {
         buffer->push_back(static_cast<char>(b));
         buffer->push_back(static_cast<char>(text->bytes[text->at + 1]));

@@ -181,5 +181,31 @@ TEST(SideBySide, FormatHalfKeepsPairsAndPads) {
   EXPECT_EQ(piece, "\x81\x40z");
 }
 
+// A lead-range byte before the line end (a single byte of another code page,
+// or a broken pair) is copied alone: the line end is still passed over and
+// never lands inside the row.
+TEST(SideBySide, FormatHalfLeadByteBeforeLineEndStandsAlone) {
+  struct Case {
+    std::string text;
+    int width;
+    std::string piece;
+  };
+  const Case kCases[] = {
+      {"ab\x81\n", 0, "ab\x81"},
+      {"ab\x81\r\n", 6, "ab\x81   "},
+      {"\xE0\x1A", 4, "\xE0   "},
+      {"\x82\tx\n", 0, "\x82       x"},
+  };
+  for (const Case& c : kCases) {
+    Settings settings;
+    settings.SideWidth = 20;
+    HalfText half{reinterpret_cast<const unsigned char*>(c.text.data()),
+                  static_cast<uint32_t>(c.text.size()), 0};
+    std::string piece;
+    EXPECT_FALSE(FormatHalf(&half, &piece, c.width, settings)) << c.piece;
+    EXPECT_EQ(piece, c.piece);
+  }
+}
+
 }  // namespace
 }  // namespace zelcmp
