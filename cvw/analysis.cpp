@@ -1,5 +1,6 @@
 #include "cvw/analysis.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -145,14 +146,19 @@ bool TokenReader::Read(Token* t) {
       continue;
     }
     const std::string_view text = Text();
+    const size_t n = text.size();
     const unsigned char c = static_cast<unsigned char>(text[pos_]);
-    const unsigned char c2 =
-        pos_ + 1 < text.size() ? static_cast<unsigned char>(text[pos_ + 1]) : 0;
+    const unsigned char c2 = pos_ + 1 < n ? static_cast<unsigned char>(text[pos_ + 1]) : 0;
     if (in_comment_) {
-      if (c == '*' && c2 == '/') {
+      // Only "*/" within the line ends the comment.
+      const void* star = std::memchr(text.data() + pos_, '*', n - pos_);
+      if (star == nullptr) {
+        pos_ = n;
+        continue;
+      }
+      pos_ = static_cast<size_t>(static_cast<const char*>(star) - text.data()) + 1;
+      if (pos_ < n && text[pos_] == '/') {
         in_comment_ = false;
-        pos_ += 2;
-      } else {
         ++pos_;
       }
       continue;
@@ -164,7 +170,7 @@ bool TokenReader::Read(Token* t) {
       continue;
     }
     if (c == '/' && c2 == '/') {
-      pos_ = text.size();
+      pos_ = n;
       if (!t->word.empty()) t->delim = ' ';
       continue;
     }
@@ -179,13 +185,33 @@ bool TokenReader::Read(Token* t) {
     }
     if (c <= 0x20) {
       if (!t->word.empty()) t->delim = ' ';
-      ++pos_;
+      do {
+        ++pos_;
+      } while (pos_ < n && static_cast<unsigned char>(text[pos_]) <= 0x20);
       continue;
     }
     if (t->delim == ' ') return true;  // the next word ends this token
-    const size_t width = (japanese_ && ((c >= 0x81 && c <= 0x9F) || c >= 0xE0) && c2 != 0) ? 2 : 1;
-    if (t->word.size() + width <= kTokenWordMax) t->word.append(text.data() + pos_, width);
-    pos_ += width;
+    // The run of word bytes up to the next blank, control character or
+    // punctuation; bytes past the word's limit are passed over. A
+    // double-byte character is taken whole.
+    size_t p = pos_;
+    if (!japanese_) {
+      while (p<n&& static_cast<unsigned char>(text[p])> 0x20 &&
+             !kPunct[static_cast<unsigned char>(text[p])])
+        ++p;
+      const size_t room = kTokenWordMax - std::min(kTokenWordMax, t->word.size());
+      t->word.append(text.data() + pos_, std::min(room, p - pos_));
+    } else {
+      while (p < n) {
+        const unsigned char b = static_cast<unsigned char>(text[p]);
+        if (b <= 0x20 || kPunct[b]) break;
+        const bool pair = ((b >= 0x81 && b <= 0x9F) || b >= 0xE0) && p + 1 < n && text[p + 1] != 0;
+        const size_t width = pair ? 2 : 1;
+        if (t->word.size() + width <= kTokenWordMax) t->word.append(text.data() + p, width);
+        p += width;
+      }
+    }
+    pos_ = p;
   }
 }
 

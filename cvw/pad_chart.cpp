@@ -305,52 +305,50 @@ int PadDrawer::DrawSymbol(int kind, int column, int at, size_t index, std::strin
   for (size_t i = 0; i < shape.rows.size(); ++i) {
     const RowItem& item = shape.rows[i];
     const int following = static_cast<int>(shape.rows.size() - i - 1);
-    int repeat = 1;
     if (item.type == kText) {
-      // As many rows as the text needs, ending before the row limit.
-      repeat = 0;
-      std::string_view probe = rest;
-      char scratch[32];
+      // As many rows as the text needs (at least one, at most 18), ending
+      // before the row limit.
+      int repeat = 0;
       do {
-        probe.remove_prefix(WrapCopy(scratch, static_cast<size_t>(shape.text_width), probe));
-        ++repeat;
-      } while (!probe.empty() && repeat < 18 && row + repeat + following < kTextRowLimit);
-    }
-    for (int n = 0; n < repeat; ++n, ++row) {
-      char* cell = Cell(row, column);
-      CopyPieces(cell, kColumnWidth,
-                 {p_.left[item.piece],
-                  item.type == kEdge ? p_.strokes18 : std::string_view("                  "),
-                  p_.right[item.piece]});
-      if (item.type == kText) {
+        char* cell = Cell(row, column);
+        CopyPieces(
+            cell, kColumnWidth,
+            {p_.left[item.piece], std::string_view("                  "), p_.right[item.piece]});
         rest.remove_prefix(
             WrapCopy(cell + shape.text_offset, static_cast<size_t>(shape.text_width), rest));
-        continue;
-      }
-      if (item.type != kEdge) continue;
-      // A selection's top is its first edge row and its bottom a later one;
-      // a box has its top and its bottom.
-      const bool top = selection ? item.piece == 6 : i == 0;
-      if (!edge_seen && line_numbers[0] != '\0') {
-        std::memcpy(cell + 6, line_numbers, std::strlen(line_numbers));
-      }
-      if (top) {
-        if (first) std::memcpy(cell, p_.join[0].data(), 2);
-        if (bodiless && (selection || loop)) {
-          std::memcpy(cell + 24, (selection ? p_.join[3] : p_.join[2]).data(), 2);
-          std::memset(cell + 26, ' ', 4);
-        }
-      } else if (selection) {
-        if (last) std::memcpy(cell, p_.join[4].data(), 2);
-        if (edge_seen || kind == 4 || bodiless) {
-          std::memcpy(cell + 24, p_.join[6].data(), 2);
-          std::memset(cell + 26, ' ', 4);
-        }
-      } else if (last || IsJump(rec)) {
-        std::memcpy(cell, p_.join[4].data(), 2);
-      }
-      edge_seen = true;
+        ++repeat;
+        ++row;
+      } while (!rest.empty() && repeat < 18 && row + following < kTextRowLimit);
+      continue;
     }
+    char* cell = Cell(row++, column);
+    CopyPieces(cell, kColumnWidth,
+               {p_.left[item.piece],
+                item.type == kEdge ? p_.strokes18 : std::string_view("                  "),
+                p_.right[item.piece]});
+    if (item.type != kEdge) continue;
+    // A selection's top is its first edge row and its bottom a later one;
+    // a box has its top and its bottom.
+    const bool top = selection ? item.piece == 6 : i == 0;
+    if (!edge_seen && line_numbers[0] != '\0') {
+      std::memcpy(cell + 6, line_numbers, std::strlen(line_numbers));
+    }
+    if (top) {
+      if (first) std::memcpy(cell, p_.join[0].data(), 2);
+      if (bodiless && (selection || loop)) {
+        std::memcpy(cell + 24, (selection ? p_.join[3] : p_.join[2]).data(), 2);
+        std::memset(cell + 26, ' ', 4);
+      }
+    } else if (selection) {
+      if (last) std::memcpy(cell, p_.join[4].data(), 2);
+      if (edge_seen || kind == 4 || bodiless) {
+        std::memcpy(cell + 24, p_.join[6].data(), 2);
+        std::memset(cell + 26, ' ', 4);
+      }
+    } else if (last || IsJump(rec)) {
+      std::memcpy(cell, p_.join[4].data(), 2);
+    }
+    edge_seen = true;
   }
   // A selection whose rows end in a condition row leaves its notch open for
   // the branches that follow.
