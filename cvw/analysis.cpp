@@ -226,6 +226,10 @@ class Analyser {
   bool Append(std::string_view word, char delim, char next);
   bool Append(const Token& t) { return Append(t.word, t.delim, t.next); }
   void Close();
+  void NewRecord() {
+    current_ = ChartRecord();
+    text_.clear();
+  }
   // Appends tokens up to the one whose delimiter closes the bracket opened
   // before (`open`/`close`); false on a too large record.
   bool AppendBracketed(char open, char close);
@@ -248,6 +252,9 @@ class Analyser {
   TokenReader reader_;
   ChartStore* charts_;
   ChartRecord current_;
+  // The current record's text, built here and copied into the record when
+  // it is closed (the buffer keeps its room from record to record).
+  std::string text_;
   uint8_t level_ = 0;
   char closer_[kChartLevelMax + 1] = {};
   bool pending_ = false;
@@ -261,25 +268,26 @@ bool Analyser::Append(std::string_view word, char delim, char next) {
     tail[0] = ' ';
     tail[1] = delim;
     tail_len = 2;
-  } else if (delim != 0 && !(delim == ' ' && word.empty() && current_.text.empty())) {
+  } else if (delim != 0 && !(delim == ' ' && word.empty() && text_.empty())) {
     tail[0] = delim;
     tail_len = 1;
   }
-  if (kChartHeaderSize + current_.text.size() + word.size() + tail_len > kChartRecordMax) {
+  if (kChartHeaderSize + text_.size() + word.size() + tail_len > kChartRecordMax) {
     std::fprintf(stderr, "ZELCVW301 : SYNTAX ERROR - TOO LARGE RECORD!!");
     too_large_ = true;
     return false;
   }
-  current_.text.append(word);
-  current_.text.append(tail, tail_len);
+  text_.append(word);
+  text_.append(tail, tail_len);
   return true;
 }
 
 void Analyser::Close() {
   // A record without text stays the current record.
-  if (current_.text.empty()) return;
+  if (text_.empty()) return;
+  current_.text.assign(text_);
   charts_->records.push_back(std::move(current_));
-  current_ = ChartRecord();
+  NewRecord();
 }
 
 bool Analyser::AppendBracketed(char open, char close) {
@@ -302,7 +310,7 @@ int Analyser::Header(size_t record, bool* definition) {
     if (t.word.empty() || t.delim != '(' || KeywordIndex(t.word, &flag) != kKeywordCount) continue;
     if (!IsDefinition(lines_, t.delim_record, t.delim_pos)) return 0;
     *definition = true;
-    current_ = ChartRecord();
+    NewRecord();
     current_.first_line = current_.last_line = lines_.records[record].line_no;
     current_.kind = kKindCall;
     if (!Append(t.word, '(', 0) || !AppendBracketed('(', ')')) return -1;
@@ -322,7 +330,7 @@ int Analyser::Body() {
   pending_ = false;
   Token t;
   while (reader_.record() < lines_.size() && reader_.level() != 0) {
-    current_ = ChartRecord();
+    NewRecord();
     bool complete = false;
     bool more = true;
     while (!complete && (more = reader_.Next(&t))) {
@@ -375,7 +383,7 @@ int Analyser::Body() {
       }
 
       if (k < kKeywordCount) current_.kind |= flag;
-      const bool has_text = !current_.text.empty() || has_word;
+      const bool has_text = !text_.empty() || has_word;
       if (has_text && current_.level == 0) current_.level = level_;
       bool appended = false;
       switch (t.delim) {
@@ -483,6 +491,8 @@ int Analyser::Run() {
 
 int AnalyseByCRole(const LineStore& lines, const Settings& settings, ChartStore* charts) {
   charts->Release();
+  // About one chart record for every two source lines.
+  charts->records.reserve(lines.size() / 2 + 16);
   Analyser analyser(lines, settings, charts);
   const int result = analyser.Run();
   if (result == 0) std::fprintf(stderr, "COMPLETED THE ANALYZING BY C ROLE\n");

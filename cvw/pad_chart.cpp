@@ -83,31 +83,42 @@ struct RowItem {
 
 struct SymbolShape {
   int kind;
-  std::vector<RowItem> rows;
+  int count;  // rows in the list
+  RowItem rows[6];
   int text_offset;
   int text_width;
 };
 
-SymbolShape ShapeOf(int kind) {
+const SymbolShape& ShapeOf(int kind) {
+  static constexpr SymbolShape kIf = {
+      1, 5, {{6, kEdge}, {7, kPlain}, {8, kText}, {9, kPlain}, {10, kEdge}}, 2, 20};
+  static constexpr SymbolShape kIfElse = {2, 3, {{6, kEdge}, {7, kPlain}, {8, kText}}, 2, 20};
+  static constexpr SymbolShape kElse = {3, 2, {{9, kPlain}, {10, kEdge}}, 2, 20};
+  static constexpr SymbolShape kElseIfLast = {
+      4, 6, {{9, kPlain}, {11, kPlain}, {7, kPlain}, {8, kText}, {9, kPlain}, {10, kEdge}}, 2, 20};
+  static constexpr SymbolShape kElseIf = {
+      5, 4, {{9, kPlain}, {11, kPlain}, {7, kPlain}, {8, kText}}, 2, 20};
+  static constexpr SymbolShape kLoop = {41, 3, {{12, kEdge}, {13, kText}, {14, kEdge}}, 2, 24};
+  static constexpr SymbolShape kPlainBox = {50, 3, {{3, kEdge}, {4, kText}, {5, kEdge}}, 4, 22};
+  static constexpr SymbolShape kBox = {60, 3, {{0, kEdge}, {1, kText}, {2, kEdge}}, 2, 24};
   switch (kind) {
     case 1:
-      return {1, {{6, kEdge}, {7, kPlain}, {8, kText}, {9, kPlain}, {10, kEdge}}, 2, 20};
+      return kIf;
     case 2:
-      return {2, {{6, kEdge}, {7, kPlain}, {8, kText}}, 2, 20};
+      return kIfElse;
     case 3:
-      return {3, {{9, kPlain}, {10, kEdge}}, 2, 20};
+      return kElse;
     case 4:
-      return {
-          4, {{9, kPlain}, {11, kPlain}, {7, kPlain}, {8, kText}, {9, kPlain}, {10, kEdge}}, 2, 20};
+      return kElseIfLast;
     case 5:
-      return {5, {{9, kPlain}, {11, kPlain}, {7, kPlain}, {8, kText}}, 2, 20};
+      return kElseIf;
     case 41:
     case 42:
-      return {kind, {{12, kEdge}, {13, kText}, {14, kEdge}}, 2, 24};
+      return kLoop;
     case 50:
-      return {50, {{3, kEdge}, {4, kText}, {5, kEdge}}, 4, 22};
+      return kPlainBox;
     default:
-      return {60, {{0, kEdge}, {1, kText}, {2, kEdge}}, 2, 24};
+      return kBox;
   }
 }
 
@@ -145,7 +156,9 @@ class PadDrawer : public PadRowSink {
   void PrintBlank(int n);
   void EnsureRoom(int n);
   void FlushRows(int column);
-  void ClearGroup();
+  // Empties the row group; rows from `rows` on were not written since the
+  // last time.
+  void ClearGroup(int rows = kPadRowsMax);
   char* Cell(int row, int column) { return rows_[row] + kMargin + kColumnWidth * column; }
   // Makes room for a symbol of `rows` rows in `column` starting at row `at`.
   int Reserve(int column, int at, int rows);
@@ -205,15 +218,15 @@ void PadDrawer::EnsureRoom(int n) {
   lines_ = 0;
 }
 
-void PadDrawer::ClearGroup() {
-  for (auto& row : rows_) {
-    std::memset(row, ' ', kPadRowBytes);
-    row[kPadRowBytes] = '\0';
+void PadDrawer::ClearGroup(int rows) {
+  for (int r = 0; r < rows; ++r) {
+    std::memset(rows_[r], ' ', kPadRowBytes);
+    rows_[r][kPadRowBytes] = '\0';
+    for (int& record : row_records_[r]) record = -1;
   }
   for (int c = 0; c < 5; ++c) {
     count_[c] = 0;
     record_in_[c] = -1;
-    for (auto& row : row_records_) row[c] = -1;
     start_row_[c] = 0;
   }
   deepest_column_ = -1;
@@ -248,7 +261,7 @@ void PadDrawer::FlushRows(int column) {
     std::memcpy(foot_, pattern_, static_cast<size_t>(keep));
     foot_[keep] = '\0';
   }
-  ClearGroup();
+  ClearGroup(h);
 }
 
 int PadDrawer::Reserve(int column, int at, int rows) {
@@ -294,17 +307,17 @@ int PadDrawer::DrawSymbol(int kind, int column, int at, size_t index, std::strin
     return rows;
   }
 
-  const SymbolShape shape = ShapeOf(kind);
-  at = Reserve(column, at, static_cast<int>(shape.rows.size()));
+  const SymbolShape& shape = ShapeOf(kind);
+  at = Reserve(column, at, shape.count);
   start_row_[column] = at;
   std::string_view rest = text;
   int row = at;
   bool edge_seen = false;
   const bool selection = kind >= 1 && kind <= 5;
   const bool loop = kind == 41 || kind == 42;
-  for (size_t i = 0; i < shape.rows.size(); ++i) {
+  for (int i = 0; i < shape.count; ++i) {
     const RowItem& item = shape.rows[i];
-    const int following = static_cast<int>(shape.rows.size() - i - 1);
+    const int following = shape.count - i - 1;
     if (item.type == kText) {
       // As many rows as the text needs (at least one, at most 18), ending
       // before the row limit.
@@ -352,7 +365,7 @@ int PadDrawer::DrawSymbol(int kind, int column, int at, size_t index, std::strin
   }
   // A selection whose rows end in a condition row leaves its notch open for
   // the branches that follow.
-  if (selection && shape.rows.back().type == kText) {
+  if (selection && shape.rows[shape.count - 1].type == kText) {
     char piece[kColumnWidth];
     CopyPieces(piece, kColumnWidth, {p_.left[8], "                  ", p_.right[8]});
     SetPattern(column, std::string_view(piece, kColumnWidth));
@@ -487,7 +500,8 @@ void PadDrawer::DrawChart(size_t start) {
     }
 
     int kind;
-    std::string text = rec.text;
+    std::string_view text = rec.text;
+    std::string do_text;  // a do's text with the while that closes it
     if (rec.kind & kLfElse) {
       if (!(rec.kind & kLfIf)) {
         kind = 3;
@@ -502,8 +516,10 @@ void PadDrawer::DrawChart(size_t start) {
         if (same_after && (recs_[end].kind & kLfLoop)) {
           recs_[end].marks |= kMarkDrawn | kMarkDoWhile;
           // The closing while goes on the rows below the do.
-          text.resize(((text.size() + 23) / 24) * 24, ' ');
-          text += recs_[end].text;
+          do_text = rec.text;
+          do_text.resize(((do_text.size() + 23) / 24) * 24, ' ');
+          do_text += recs_[end].text;
+          text = do_text;
         }
       } else {
         kind = 41;
