@@ -8,15 +8,12 @@ set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build}
-runs=${2:-10}
+runs=${2:-30}
 build=$(cd "$build" && pwd)
 zelcvw=$build/bin/ZELCVW
 if [[ ! -x $zelcvw ]]; then
   echo "no $zelcvw: build the ZELCVW target first" >&2
   exit 1
-fi
-if ! command -v hyperfine >/dev/null && [[ $(id -u) -eq 0 ]]; then
-  apt-get update -qq >/dev/null && apt-get install -y -qq hyperfine >/dev/null || true
 fi
 
 work=$(mktemp -d /tmp/zel_cvw_bench.XXXXXX)
@@ -25,24 +22,37 @@ src=$work/big.c
 python3 "$here/bench/cvw_gen.py" "$src" 250000
 
 echo "source: $(wc -l <"$src") lines, $(wc -c <"$src") bytes"
-if command -v hyperfine >/dev/null; then
-  hyperfine -N --warmup 2 --runs "$runs" --export-json "$work/t.json" \
-    "cat -n $src" "pr -n -t $src" "$zelcvw -L $src" \
-    --output=null 2>/dev/null | grep -E "Time|±|Benchmark" || true
-  python3 - "$work/t.json" <<'PY'
-import json, sys
-r = json.load(open(sys.argv[1]))["results"]
-cat, cat_min = r[0]["median"], r[0]["min"]
-for x in r:
-    name = x['command'].split()[0].rsplit('/', 1)[-1]
-    print(f"{name:>10}: median {x['median']*1000:8.1f} ms ({x['median']/cat:5.2f} x cat -n),"
-          f" best {x['min']*1000:8.1f} ms ({x['min']/cat_min:5.2f} x)")
+# The three commands run in turns, round after round, so that a slow spell
+# of a shared machine falls on all of them alike; each round's ratio to
+# cat -n is taken within the round.
+python3 - "$runs" "$src" "$zelcvw" <<'PY'
+import os, statistics, sys, time
+runs, src, zelcvw = int(sys.argv[1]), sys.argv[2], sys.argv[3]
+commands = [("cat -n", ["cat", "-n", src]), ("pr -n", ["pr", "-n", "-t", src]),
+            ("ZELCVW -L", [zelcvw, "-L", src])]
+null = os.open(os.devnull, os.O_WRONLY)
+def run(argv):
+    start = time.perf_counter()
+    pid = os.fork()
+    if pid == 0:
+        os.dup2(null, 1)
+        os.dup2(null, 2)
+        try:
+            os.execvp(argv[0], argv)
+        finally:
+            os._exit(127)
+    os.waitpid(pid, 0)
+    return time.perf_counter() - start
+for _, argv in commands:  # warm-up
+    run(argv)
+times = {name: [] for name, _ in commands}
+for _ in range(runs):
+    for name, argv in commands:
+        times[name].append(run(argv))
+cat = times["cat -n"]
+for name, _ in commands:
+    t = times[name]
+    ratio = statistics.median(x / c for x, c in zip(t, cat))
+    print(f"{name:>10}: median {statistics.median(t) * 1000:7.1f} ms, best {min(t) * 1000:7.1f} ms;"
+          f" x cat -n: median of rounds {ratio:5.2f}, best to best {min(t) / min(cat):5.2f}")
 PY
-else
-  for cmd in "cat -n" "pr -n -t" "$zelcvw -L"; do
-    start=$(date +%s.%N)
-    for ((i = 0; i < runs; i++)); do $cmd "$src" >/dev/null 2>&1; done
-    end=$(date +%s.%N)
-    echo "$cmd: $(echo "($end - $start) * 1000 / $runs" | bc -l | cut -c1-7) ms"
-  done
-fi

@@ -9,13 +9,10 @@ set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build}
-runs=${2:-10}
+runs=${2:-20}
 build=$(cd "$build" && pwd)
 zelcvw=$build/bin/ZELCVW
 [[ -x $zelcvw ]] || { echo "no $zelcvw: build the ZELCVW target first" >&2; exit 1; }
-if ! command -v hyperfine >/dev/null && [[ $(id -u) -eq 0 ]]; then
-  apt-get update -qq >/dev/null && apt-get install -y -qq hyperfine >/dev/null || true
-fi
 
 work=$(mktemp -d /tmp/zel_cvw_pad.XXXXXX)
 trap 'rm -rf "$work"' EXIT
@@ -35,12 +32,33 @@ else
 fi
 functions=$("$zelcvw" -P "$big" 2>/dev/null | grep -c '^PAD - ' || true)
 echo "source: $(wc -l <"$big") lines, $functions charts"
-if command -v hyperfine >/dev/null; then
-  hyperfine -N --warmup 2 --runs "$runs" --export-json "$work/t.json" --output=null \
-    "$zelcvw -L $big" "$zelcvw -P $big" 2>/dev/null | grep -E "Benchmark|Time" || true
-  python3 - "$work/t.json" <<'PY'
-import json, sys
-r = json.load(open(sys.argv[1]))["results"]
-print(f"-P / -L: {r[1]['median'] / r[0]['median']:.2f}")
+# -L and -P run in turns, round after round, so that a slow spell of a
+# shared machine falls on both alike; each round's ratio is taken within it.
+python3 - "$runs" "$big" "$zelcvw" <<'PY'
+import os, statistics, sys, time
+runs, src, zelcvw = int(sys.argv[1]), sys.argv[2], sys.argv[3]
+null = os.open(os.devnull, os.O_WRONLY)
+def run(argv):
+    start = time.perf_counter()
+    pid = os.fork()
+    if pid == 0:
+        os.dup2(null, 1)
+        os.dup2(null, 2)
+        try:
+            os.execv(argv[0], argv)
+        finally:
+            os._exit(127)
+    os.waitpid(pid, 0)
+    return time.perf_counter() - start
+listing, charts = [zelcvw, "-L", src], [zelcvw, "-P", src]
+run(listing)
+run(charts)
+tl, tp = [], []
+for _ in range(runs):
+    tl.append(run(listing))
+    tp.append(run(charts))
+for name, t in (("-L", tl), ("-P", tp)):
+    print(f"{name}: median {statistics.median(t) * 1000:7.1f} ms, best {min(t) * 1000:7.1f} ms")
+print(f"-P / -L: median of rounds {statistics.median(p / l for p, l in zip(tp, tl)):.2f},"
+      f" best to best {min(tp) / min(tl):.2f}")
 PY
-fi
