@@ -95,6 +95,7 @@ TEST(Scanner, LineFlags) {
       {"/* f(x) */", 'L', 0},
       {"If (x) Else;", 'L', kLfCall},  // keywords compare with case
       {"ifx(1);", 'L', kLfCall},
+      {"x = 1; return", 'L', kLfReturn},  // a word that ends the file
   };
   for (const FlagCase& c : kCases) {
     LineStore store = Load(c.line, 1, c.mode);
