@@ -15,6 +15,10 @@ constexpr int kColumnWidth = 30;
 constexpr int kTextRowLimit = 20;   // a statement's rows end before this row
 constexpr int kLabelRowLimit = 21;  // case and label texts
 constexpr int kSlots = kPadSlots;   // columns a row buffer holds
+// The function header's hexagon: text rows of at most 52 characters, every
+// row 62 characters wide.
+constexpr size_t kHeaderTextMax = 52;
+constexpr size_t kHeaderRowWidth = 62;
 
 struct PadPieces {
   std::string_view left[15];
@@ -407,7 +411,7 @@ void PadDrawer::ConnectorBox(int column, int at, uint16_t number, uint16_t sub, 
 
 void PadDrawer::DrawHeader(const ChartRecord& r) {
   std::string_view text = r.text;
-  const size_t width = std::min<size_t>(52, text.size());
+  const size_t width = std::min(kHeaderTextMax, text.size());
   std::vector<std::string> parts;
   while (!text.empty() && parts.size() < 20) {
     char buffer[64] = {};
@@ -423,9 +427,11 @@ void PadDrawer::DrawHeader(const ChartRecord& r) {
     body.resize(width, ' ');
     const size_t a = i == 0 ? 0 : i + 1 == parts.size() ? 2 : 1;
     const size_t b = i == 0 ? 3 : i + 1 == parts.size() ? 5 : 4;
-    std::memset(line, ' ', 2);
-    const size_t n = 2 + CopyPieces(line + 2, kPadRowBytes - 2, {p_.hex[a], body, p_.hex[b]});
-    line[n] = '\0';
+    // Every row is 62 characters: two blanks, the box as wide as the text,
+    // blanks after it.
+    std::memset(line, ' ', kHeaderRowWidth);
+    CopyPieces(line + 2, kPadRowBytes - 2, {p_.hex[a], body, p_.hex[b]});
+    line[kHeaderRowWidth] = '\0';
     PrintLine(line);
   }
   // The line under the box and the tee into the chart.

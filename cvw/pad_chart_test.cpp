@@ -32,11 +32,11 @@ TEST(PadChart, PlainStatementsInTheSingleByteSet) {
   const std::string expected =
       "PAD -  SOURCE FILE NAME : T.C\n"
       "\n"
-      // the hexagon with the function's name and parameters
-      "   / f(void) \\ \n"
-      "   \\         / \n"
-      "  " +
-      Strokes(4) + "\xC2\xC4" + Strokes(8) + "\n" +
+      // the hexagon with the function's name and parameters, every row 62
+      // characters wide
+      "   / f(void) \\ " +
+      B(47) + "\n" + "   \\         / " + B(47) + "\n" + "  " + Strokes(4) + "\xC2\xC4" +
+      Strokes(8) + "\n" +
       // a=1; a statement box hanging from the header line
       B(6) + "\xC2\xC4\xC4\xC4" + Strokes(18) + Strokes(5) + "\xBF  \n" + B(6) + "\xB3 a=1;" +
       B(21) + "\xB3  \n" + B(6) + "\xC3\xC4\xC4\xC4" + Strokes(18) + Strokes(5) + "\xD9  \n" +
@@ -46,6 +46,25 @@ TEST(PadChart, PlainStatementsInTheSingleByteSet) {
       // the end box
       B(7) + "\xC4\xC4\xC1\xC4\xC4\xC4\n" + B(6) + " / end \\ \n" + B(6) + " \\     / \n" + "\n\n";
   EXPECT_EQ(out, expected);
+}
+
+TEST(PadChart, HeaderRowsAreSixtyTwoCharactersWide) {
+  // A header longer than 52 characters wraps; the box is 52 wide, each row
+  // two blanks, the box and two blanks. The middle row has the straight
+  // sides, the last the lower slopes.
+  const std::string out = Chart(
+      "void f(int alpha, int beta, int gamma, int delta, int epsilon, int zeta, int eta,"
+      " int theta, int iota, int kappa, int lambda, int mu, int nu, int xi)\n{\n\tx();\n}\n");
+  auto pad = [](std::string text) {
+    text.resize(52, ' ');
+    return text;
+  };
+  const std::string rows =
+      "  " + std::string(" / ") + pad("f(int alpha,int beta,int gamma,int delta,int epsilon") +
+      " \\   \n" + "  \xB3  " + pad(",int zeta,int eta,int theta,int iota,int kappa,int ") +
+      "  \xB3  \n" + "   \\ " + pad("lambda,int mu,int nu,int xi)") + " /   \n" + "  " +
+      Strokes(4) + "\xC2\xC4" + Strokes(52) + "\n";
+  EXPECT_NE(out.find("\n\n" + rows), std::string::npos) << out;
 }
 
 TEST(PadChart, SelectionWithTwoBranches) {
@@ -205,7 +224,8 @@ TEST(PadChart, DoubleByteSetAndPrinterSetUp) {
   EXPECT_EQ(out.compare(0, 11, std::string("\x1C\x53\x00\x00\x1C\x54\x00\x01\x1B\x33\x18", 11)), 0);
   EXPECT_NE(out.find("PAD -  \x83\x5C\x81\x5B\x83\x58 "), std::string::npos);
   EXPECT_NE(out.find("   \x81\x5E"
-                     "f(void)\x81\x5F \n"),
+                     "f(void)\x81\x5F " +
+                     B(47) + "\n"),
             std::string::npos);                                                // ／ ... ＼
   EXPECT_NE(out.find("\x84\xA6\x84\x9F\x84\x9F\x84\x9F"), std::string::npos);  // ┬───
 }
