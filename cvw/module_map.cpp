@@ -297,16 +297,9 @@ class MapDrawer {
       : table_(table),
         settings_(settings),
         p_(settings.Japanese() ? kDoublePieces : kSinglePieces) {
-    if (!settings.Japanese()) {
-      columns_ = 4;
-      page_length_ = 50;
-    } else if (settings.high_density) {
-      columns_ = 4;
-      page_length_ = 100;
-    } else {
-      columns_ = 5;
-      page_length_ = 52;
-    }
+    const PageGeometry page = ChoosePageGeometry(settings.Japanese(), settings.high_density);
+    columns_ = page.columns;
+    page_length_ = page.page_length;
     std::memset(rows_, 0, sizeof rows_);
   }
 

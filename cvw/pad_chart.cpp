@@ -135,16 +135,9 @@ class PadDrawer : public PadRowSink {
         settings_(settings),
         p_(settings.Japanese() ? kDouble : kSingle),
         sink_(sink ? sink : this) {
-    if (!settings.Japanese()) {
-      columns_ = 4;
-      page_length_ = 50;
-    } else if (settings.high_density) {
-      columns_ = 4;
-      page_length_ = 100;
-    } else {
-      columns_ = 5;
-      page_length_ = 52;
-    }
+    const PageGeometry page = ChoosePageGeometry(settings.Japanese(), settings.high_density);
+    columns_ = page.columns;
+    page_length_ = page.page_length;
     std::memset(pattern_, ' ', sizeof pattern_);
     pattern_[kPadRowBytes] = '\0';
     std::memset(foot_, 0, sizeof foot_);
