@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dir/zeldir.h"
+#include "platform/test_support.h"
 
 struct DirRunResult {
   int status = 0;
@@ -38,18 +39,6 @@ inline DirRunResult RunDir(const std::vector<std::string>& args) {
   return result;
 }
 
-// Local time stamp of the given fields.
-inline time_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
-  struct tm t = {};
-  t.tm_year = year - 1900;
-  t.tm_mon = month - 1;
-  t.tm_mday = day;
-  t.tm_hour = hour;
-  t.tm_min = minute;
-  t.tm_sec = second;
-  t.tm_isdst = -1;
-  return mktime(&t);
-}
 
 // Every listed entry of the tests carries 2021-03-04 05:06:07.
 inline constexpr const char* kStampText = "2021-03-04 05:06";

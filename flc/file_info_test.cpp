@@ -91,10 +91,10 @@ TEST(FlcCompareFileInfo, NamesEveryDifferingItem) {
   WriteStamped(dir, "a.c", "same");
   WriteStamped(dir, "b.c", "same");
   std::string c = WriteStamped(dir, "c.c", "longer");
-  SetStamp(c, LocalStamp(2022, 1, 2, 3, 4, 6));
+  SetStamp(c, LocalTime(2022, 1, 2, 3, 4, 6));
   chmod(c.c_str(), 0444);
   std::string d = WriteStamped(dir, "d.c", "same");
-  SetStamp(d, LocalStamp(2022, 1, 2, 3, 4, 6));
+  SetStamp(d, LocalTime(2022, 1, 2, 3, 4, 6));
   const std::string base = dir.DosPath() + "\\";
   const std::string block1 = kSeparator + "\n" + "FILE NAME 1: " + base + "a.c\n" + InfoLine(4);
   const std::string heading = " *** THESE FILES ARE DIFFERENT IN NEXT INFORMATIONS.:";

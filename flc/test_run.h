@@ -102,18 +102,7 @@ inline void CopyBuilt(const std::string& built, const std::string& folder,
 }
 
 // Every file of the tests carries 2021-03-04 05:06:08 unless a test says otherwise.
-inline time_t LocalStamp(int year, int month, int day, int hour, int minute, int second) {
-  struct tm t = {};
-  t.tm_year = year - 1900;
-  t.tm_mon = month - 1;
-  t.tm_mday = day;
-  t.tm_hour = hour;
-  t.tm_min = minute;
-  t.tm_sec = second;
-  t.tm_isdst = -1;
-  return mktime(&t);
-}
-inline void SetStamp(const std::string& path, time_t when = LocalStamp(2021, 3, 4, 5, 6, 8)) {
+inline void SetStamp(const std::string& path, time_t when = LocalTime(2021, 3, 4, 5, 6, 8)) {
   struct timespec times[2];
   times[0].tv_sec = times[1].tv_sec = when;
   times[0].tv_nsec = times[1].tv_nsec = 0;

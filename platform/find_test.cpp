@@ -177,16 +177,8 @@ TEST(Find, StoredBitsAddHiddenSystemAndArchive) {
 }
 
 TEST(Find, FatTimeConversionAtTheEdges) {
-  auto local = [](int y, int mo, int d, int h, int mi, int s) {
-    struct tm t = {};
-    t.tm_year = y - 1900;
-    t.tm_mon = mo - 1;
-    t.tm_mday = d;
-    t.tm_hour = h;
-    t.tm_min = mi;
-    t.tm_sec = s;
-    t.tm_isdst = -1;
-    return static_cast<int64_t>(mktime(&t));
+  auto local = [](int y, int mo, int d, int h, int mi, int sec) {
+    return static_cast<int64_t>(LocalTime(y, mo, d, h, mi, sec));
   };
   struct Case {
     int64_t seconds;

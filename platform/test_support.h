@@ -1,6 +1,7 @@
 // Helpers for tests that work on real files in a temporary folder.
 #pragma once
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -55,4 +56,17 @@ class TempDir {
 inline std::string ReadFileText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Host time stamp of the given local date and time.
+inline time_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
+  struct tm t = {};
+  t.tm_year = year - 1900;
+  t.tm_mon = month - 1;
+  t.tm_mday = day;
+  t.tm_hour = hour;
+  t.tm_min = minute;
+  t.tm_sec = second;
+  t.tm_isdst = -1;
+  return mktime(&t);
 }
