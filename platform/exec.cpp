@@ -20,12 +20,10 @@ extern char** environ;
 
 namespace {
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
 bool HasPath(std::string_view name) {
   if (name.size() >= 2 && name[1] == ':') return true;
   for (char c : name) {
-    if (IsSeparator(c)) return true;
+    if (host::IsSeparator(c)) return true;
   }
   return false;
 }

@@ -104,7 +104,7 @@ int64_t TimeFromFat(uint16_t date, uint16_t time) {
 
 bool MatchesPattern(std::string_view pattern, std::string_view name) {
   if (pattern == "*.*" || pattern == "*") return true;
-  auto fold = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
+  const auto fold = host::FoldAscii;
   // Greedy match with one backtrack point for the last "*" seen.
   size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
   while (n < name.size()) {
@@ -136,8 +136,6 @@ std::map<uint16_t, Search>& Searches() {
   static std::map<uint16_t, Search> searches;
   return searches;
 }
-
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 bool HasWildcard(std::string_view name) {
   return name.find_first_of("*?") != std::string_view::npos;
@@ -186,7 +184,7 @@ bool IsDirectory(const std::string& path) {
 uint16_t Collect(std::string_view search_path, uint16_t attr, std::vector<FindEntry>* out) {
   size_t sep = std::string_view::npos;
   for (size_t i = search_path.size(); i-- > 0;) {
-    if (IsSeparator(search_path[i])) {
+    if (host::IsSeparator(search_path[i])) {
       sep = i;
       break;
     }

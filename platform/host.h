@@ -6,6 +6,11 @@
 
 namespace host {
 
+// "\" and "/" both separate the components of a path.
+inline bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+// ASCII letter a-z folded to A-Z.
+inline char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
 // ASCII case-insensitive equality and ordering (a-z folded to A-Z).
 bool EqualFolded(std::string_view a, std::string_view b);
 // The search order: names by their folded form, ties by bytes.

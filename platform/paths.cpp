@@ -13,14 +13,10 @@
 
 namespace host {
 
-namespace {
-char Fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-}  // namespace
-
 bool EqualFolded(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (Fold(a[i]) != Fold(b[i])) return false;
+    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
   }
   return true;
 }
@@ -28,8 +24,8 @@ bool EqualFolded(std::string_view a, std::string_view b) {
 bool NameBefore(std::string_view a, std::string_view b) {
   size_t n = a.size() < b.size() ? a.size() : b.size();
   for (size_t i = 0; i < n; ++i) {
-    unsigned char x = static_cast<unsigned char>(Fold(a[i]));
-    unsigned char y = static_cast<unsigned char>(Fold(b[i]));
+    unsigned char x = static_cast<unsigned char>(FoldAscii(a[i]));
+    unsigned char y = static_cast<unsigned char>(FoldAscii(b[i]));
     if (x != y) return x < y;
   }
   if (a.size() != b.size()) return a.size() < b.size();
@@ -65,8 +61,6 @@ bool Exists(const std::string& path) {
 
 namespace {
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
 std::string CurrentDirectory() {
   std::vector<char> buffer(PATH_MAX);
   while (getcwd(buffer.data(), buffer.size()) == nullptr) {
@@ -79,9 +73,9 @@ std::string CurrentDirectory() {
 void SplitComponents(std::string_view path, std::vector<std::string>* parts) {
   size_t i = 0;
   while (i < path.size()) {
-    while (i < path.size() && IsSeparator(path[i])) ++i;
+    while (i < path.size() && host::IsSeparator(path[i])) ++i;
     size_t start = i;
-    while (i < path.size() && !IsSeparator(path[i])) ++i;
+    while (i < path.size() && !host::IsSeparator(path[i])) ++i;
     if (i == start) break;
     std::string_view part = path.substr(start, i - start);
     if (part == ".") continue;
@@ -107,7 +101,7 @@ uint16_t ResolvePath(std::string_view dos_path, std::string* host_path) {
   if (rest.empty() && !had_drive) return rc::kInvalidName;
 
   std::vector<std::string> parts;
-  if (rest.empty() || !IsSeparator(rest[0])) SplitComponents(CurrentDirectory(), &parts);
+  if (rest.empty() || !host::IsSeparator(rest[0])) SplitComponents(CurrentDirectory(), &parts);
   SplitComponents(rest, &parts);
 
   std::string path;
