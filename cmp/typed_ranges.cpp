@@ -49,7 +49,9 @@ int ReadRanges(CompareData* data, const Io& io) {
       int new_start = 0;
       int new_end = 0;
       if (std::fscanf(io.in, "%d:%d", &new_start, &new_end) == 2) {
-        if (SoundRange(&old_start, &old_end) && SoundRange(&new_start, &new_end)) {
+        // Only the first pair is compared, so only it must be a usable range;
+        // the later ones are kept as typed.
+        if (i > 0 || (SoundRange(&old_start, &old_end) && SoundRange(&new_start, &new_end))) {
           data->ranges.oldStart[i] = static_cast<uint32_t>(old_start);
           data->ranges.oldEnd[i] = static_cast<uint32_t>(old_end);
           data->ranges.newStart[i] = static_cast<uint32_t>(new_start);

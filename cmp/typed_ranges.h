@@ -10,9 +10,10 @@ inline constexpr int kTypedRangeMax = 10;
 
 // Prompts on `io.err` and reads "%d:%d %s" (old range and module name) and
 // "%d:%d" (new range) from `io.in`, up to ten pairs, into the range table
-// and ModuleNames. A range typed end first is turned round; a pair with a
-// line number below 1 is not taken and ends the reading. Returns the number
-// of complete pairs taken.
+// and ModuleNames. In the first pair, the one compared, a range typed end
+// first is turned round and a line number below 1 is not taken and ends the
+// reading; later pairs are kept as typed. Returns the number of complete
+// pairs taken.
 int ReadRanges(CompareData* data, const Io& io);
 
 }  // namespace zelcmp

@@ -72,6 +72,32 @@ TEST(TypedRanges, NoUsableRangeEndsTheRun) {
   }
 }
 
+TEST(TypedRanges, LaterPairsAreReadAsTyped) {
+  // A zero in a later pair does not end the reading: the third pair is still
+  // asked for, and the first pair alone is compared.
+  TempDir dir;
+  std::string a = dir.Write("a", "a\nb\nc\nd\ne\nf\n");
+  std::string b = dir.Write("b", "a\nb\nc\nd\ne\nf\n");
+  testing::RunResult run = RunCmp({"-P", a, b}, "1:3 M\n1:4\n0:0 X\n0:0\n");
+  EXPECT_EQ(run.err, "INPUT PARAMETER -> -P\nFILE NAME 1     -> " + a + "\nFILE NAME 2     -> " +
+                         b + "\n" + kOldPrompt + kNewPrompt + "\n" + kOldPrompt + kNewPrompt +
+                         "\n" + kOldPrompt +
+                         "\nENDED DATA STACK 1\nENDED DATA STACK 2\nENDED DATA COMPARE\n"
+                         "ENDED DATA LISTING\n");
+
+  CompareData data;
+  Io io;
+  io.in = testing::StreamOf("1:3 M\n1:4\n0:0 X\n5:2\n7:9\n");
+  io.err = std::tmpfile();
+  EXPECT_EQ(ReadRanges(&data, io), 2);
+  EXPECT_EQ(data.ModuleNames[1], "X");
+  EXPECT_EQ(data.ranges.oldStart[1], 0u);
+  EXPECT_EQ(data.ranges.newStart[1], 5u);
+  EXPECT_EQ(data.ranges.newEnd[1], 2u);
+  std::fclose(io.in);
+  std::fclose(io.err);
+}
+
 TEST(TypedRanges, ReadsUpToTenPairsAndLongNamesWhole) {
   CompareData data;
   Io io;
