@@ -12,6 +12,7 @@
 #include "cmp/side_by_side.h"
 #include "cmp/step_count.h"
 #include "cmp/typed_ranges.h"
+#include "platform/report_terminal.h"
 
 namespace zelcmp {
 namespace {
@@ -102,6 +103,7 @@ int CmpMain(int argc, const char* const* argv, const Io& io) {
     PrintUsage(io);
     return 0;
   }
+  if (io.out == stdout) ShowReportsAsUtf8(settings.JapaneseLetter == 'J' ? 932 : 437);
   try {
     RunMode(&settings, io);
   } catch (const std::bad_alloc&) {

@@ -11,6 +11,7 @@
 #include "cvw/pad_chart.h"
 #include "cvw/source_store.h"
 #include "platform/dos.h"
+#include "platform/report_terminal.h"
 
 namespace cvw {
 namespace {
@@ -80,6 +81,7 @@ int RunViewer(const std::vector<std::string>& args) {
       return -1;
     }
     EchoParameters(s);
+    ShowReportsAsUtf8(s.Japanese() ? 932 : 437);
     return RunMode(s);
   } catch (const std::bad_alloc&) {
     // A store that cannot grow ends the run as a failed allocation does.

@@ -5,6 +5,7 @@
 #include "dir/options.h"
 #include "dir/state.h"
 #include "dir/work_path.h"
+#include "platform/report_terminal.h"
 #include "platform/result_codes.h"
 #include "platform/system.h"
 
@@ -49,6 +50,7 @@ int RunZelDir(std::span<const std::string> args, std::FILE* out, std::FILE* err)
     PrintUsage(err);
     return kParameterError;
   }
+  if (out == stdout) ShowReportsAsUtf8(437);
   const DirOptions& options = state.options;
   state.search_handle = DosGetMachineMode() == 0 ? kSystemSearchHandle : kNewSearchHandle;
 

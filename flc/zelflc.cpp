@@ -7,6 +7,7 @@
 #include "flc/pairing.h"
 #include "flc/scan_binding.h"
 #include "platform/find.h"
+#include "platform/report_terminal.h"
 #include "platform/system.h"
 
 int RunZelFlc(std::span<const std::string> args, std::FILE* out, std::FILE* err) {
@@ -17,6 +18,7 @@ int RunZelFlc(std::span<const std::string> args, std::FILE* out, std::FILE* err)
     PrintFlcUsage(err);
     return 0;
   }
+  if (out == stdout) ShowReportsAsUtf8(run.settings.language == kFlcEnglish ? 437 : 932);
   run.find_handle = DosGetMachineMode() == 1 ? kNewSearchHandle : kSystemSearchHandle;
 
   ScanBinding binding;

@@ -9,6 +9,7 @@ target_sources(zel_platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/cp932.cpp
   ${CMAKE_CURRENT_LIST_DIR}/key_decoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/key_reader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/report_terminal.cpp
   ${CMAKE_CURRENT_LIST_DIR}/keyboard.cpp
   ${CMAKE_CURRENT_LIST_DIR}/screen.cpp
   ${CMAKE_CURRENT_LIST_DIR}/screen_memory.cpp
@@ -19,6 +20,9 @@ target_sources(zel_platform PRIVATE
 # Private: only the platform layer includes curses; programs get the library
 # at link time all the same.
 target_link_libraries(zel_platform PRIVATE PkgConfig::NCURSESW)
+# The report converter empties its pipe on a thread of its own.
+find_package(Threads REQUIRED)
+target_link_libraries(zel_platform PUBLIC Threads::Threads)
 
 if(BUILD_TESTING)
   # Draws cells and echoes keys on the terminal, for the tmux test.
@@ -30,6 +34,7 @@ if(BUILD_TESTING)
       ${CMAKE_CURRENT_LIST_DIR}/cell_grid_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/code_page_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/key_decoder_test.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/report_terminal_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/keyboard_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/screen_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/terminal_tmux_test.cpp
