@@ -121,7 +121,6 @@ TEST(DirChanges, AFailedChangeIsReportedAndTheWalkGoesOn) {
   std::string mine = dir.Write("t/a.c", "x");
   SetStamp(mine);
   OpenToEveryone(dir.path());
-  OpenToEveryone(dir.path() + "/t");
   const struct passwd* nobody = getpwnam("nobody");
   if (geteuid() != 0 || nobody == nullptr) GTEST_SKIP() << "needs root to give a.c to nobody";
   ASSERT_EQ(chown(mine.c_str(), nobody->pw_uid, nobody->pw_gid), 0);

@@ -397,8 +397,6 @@ TEST(DirListing, FolderThatCannotBeReadIsReportedByName) {
   dir.Write("t/noread/x.c", "x");
   dir.Write("t/z/b.c", "b");
   OpenToEveryone(dir.path());
-  OpenToEveryone(dir.path() + "/t");
-  OpenToEveryone(dir.path() + "/t/z");
   chmod((dir.path() + "/t/noread").c_str(), 0);
   RightlessRun run = RunWithoutRights([] {
     if (access("t/noread", R_OK) == 0) return std::string("rights");

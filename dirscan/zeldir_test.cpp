@@ -290,7 +290,7 @@ TEST(Zeldir, FolderThatCannotBeReadIsNamedOncePerScan) {
   for (const char* name : {"t/a1.c", "t/a2.c", "t/a3.c", "t/noread/x.c", "t/z/b1.c", "t/z/b2.c"}) {
     dir.Write(name, "");
   }
-  for (const char* folder : {"", "/t", "/t/z"}) OpenToEveryone(dir.path() + folder);
+  OpenToEveryone(dir.path());
   chmod((dir.path() + "/t/noread").c_str(), 0);
   const std::string base = dir.DosPath() + "\\T";
   // Room for one directory entry and one file entry: a batch per file, so

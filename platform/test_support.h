@@ -126,6 +126,12 @@ inline RightlessRun RunWithoutRights(const std::function<std::string()>& body) {
         give_back("rights cannot be dropped here", kNoUser);
       }
     }
+    // The programs work with full paths: the test's folder must be reachable
+    // from the root, which a private TMPDIR may not be.
+    char cwd[4096];
+    if (getcwd(cwd, sizeof cwd) == nullptr || access(cwd, R_OK | X_OK) != 0) {
+      give_back("the test folder is out of reach of a user without rights", kNoUser);
+    }
     give_back(body(), 0);
   }
   close(pipe_fds[1]);
@@ -144,6 +150,21 @@ inline RightlessRun RunWithoutRights(const std::function<std::string()>& body) {
   return run;
 }
 
-// Lets every user read and enter `path` (a folder of the test), so that a
-// child without rights reaches what lies in it.
-inline void OpenToEveryone(const std::string& path) { chmod(path.c_str(), 0755); }
+// Lets every user read `path` and what lies below it, and enter its
+// folders, so that a child without rights reaches the test's files.
+inline void OpenToEveryone(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code ignored;
+  auto open = [&](const fs::path& p) {
+    fs::file_status status = fs::symlink_status(p, ignored);
+    if (fs::is_directory(status)) {
+      chmod(p.c_str(), 0755);
+    } else if (fs::is_regular_file(status)) {
+      chmod(p.c_str(), 0644);
+    }
+  };
+  open(path);
+  for (fs::recursive_directory_iterator it(path, ignored), end; it != end; it.increment(ignored)) {
+    open(it->path());
+  }
+}
