@@ -194,8 +194,8 @@ TEST(Find, FolderThatCannotBeReadGivesAccessDenied) {
   dir.Write("open/a.c", "");
   OpenToEveryone(dir.path());
   chmod((dir.path() + "/closed").c_str(), 0);
-  chmod((dir.path() + "/unsearchable").c_str(), 0744);
-  chmod((dir.path() + "/enter-only").c_str(), 0711);
+  chmod((dir.path() + "/unsearchable").c_str(), 0444);
+  chmod((dir.path() + "/enter-only").c_str(), 0111);
   chmod((dir.path() + "/open").c_str(), 0755);
   RightlessRun run = RunWithoutRights([] {
     if (access("closed", R_OK) == 0) return std::string("rights");
@@ -211,6 +211,9 @@ TEST(Find, FolderThatCannotBeReadGivesAccessDenied) {
     }
     return codes;
   });
+  for (const char* folder : {"/closed", "/unsearchable", "/enter-only"}) {
+    chmod((dir.path() + folder).c_str(), 0755);
+  }
   if (!run.ran) GTEST_SKIP() << run.why;
   if (run.text == "rights") GTEST_SKIP() << "the user without rights still reads the folder";
   // A name found as written in a folder that may be entered is found; a name
