@@ -7,7 +7,9 @@
 #include <sstream>
 
 #include "cmp/test_support.h"
+#include "platform/modules.h"
 #include "platform/paths.h"
+#include "platform/test_support.h"
 
 namespace zelcmp {
 namespace {
@@ -145,6 +147,30 @@ TEST_F(StepTreeTest, WildcardJapaneseAndNothingFound) {
   // error); the step count prints nothing.
   run = RunCmp({"-NC", (dir_.path() / "none").string()});
   EXPECT_EQ(run.out, "");
+}
+
+TEST_F(StepTreeTest, FolderThatCannotBeReadIsNamedByTheScan) {
+  dir_.Write("noread/x.c", "int x;\n");
+  OpenToEveryone(dir_.path().string());
+  const std::string noread = (dir_.path() / "noread").string();
+  chmod(noread.c_str(), 0);
+  // Loaded before the rights go, so that the child need not reach the module.
+  ModuleHandle module = nullptr;
+  ASSERT_EQ(DosLoadModule("ZELDIR", &module), 0);
+  const std::string top = dir_.path().string();
+  RightlessRun child = RunWithoutRights([&] {
+    if (access(noread.c_str(), R_OK) == 0) return std::string("rights");
+    ::testing::internal::CaptureStderr();
+    testing::RunResult run = RunCmp({"-NCS", top});
+    return ::testing::internal::GetCapturedStderr() + "\x01" + run.out;
+  });
+  DosFreeModule(module);
+  chmod(noread.c_str(), 0755);
+  if (!child.ran) GTEST_SKIP() << child.why;
+  if (child.text == "rights") GTEST_SKIP() << "the user without rights still reads the folder";
+  // The scan names the folder once; the tables of the rest are as before.
+  EXPECT_EQ(child.text, "ZELDIRD01 : FILE NOT FOUND !!! rc=5\n path:" + ScanPath(dir_.path()) +
+                            "\\noread\n\x01" + Expected(true));
 }
 
 std::string ReadFile(const std::filesystem::path& path) {

@@ -1,5 +1,6 @@
 // Attribute and date/time changes on temporary trees.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -113,19 +114,103 @@ TEST_F(DirChangeTree, DateOnlyKeepsTheTime) {
   EXPECT_EQ(ModificationTime(File("a.c")), LocalTime(1992, 2, 29, 5, 6, 6));
 }
 
-TEST_F(DirChangeTree, AFailedChangeIsReportedAndTheWalkGoesOn) {
-  // A dangling link lists as a file of size 0 that cannot be changed.
-  ASSERT_EQ(symlink("missing-target", File("0bad").c_str()), 0);
-  DirRunResult attr = RunDir({"-A+R", "t"});
-  EXPECT_EQ(attr.status, 18);
-  EXPECT_EQ(attr.err, "ZELDIR004 : FAILED IN CHANGING ATTRIBUTE !! rc=2\n");
-  EXPECT_EQ(Permissions(File("a.c")) & 0222, 0u);
+TEST(DirChanges, AFailedChangeIsReportedAndTheWalkGoesOn) {
+  // Run without rights, a file of another owner cannot be changed.
+  TempDir dir;
+  std::string theirs = dir.Write("t/0theirs.c", "x");
+  std::string mine = dir.Write("t/a.c", "x");
+  SetStamp(mine);
+  OpenToEveryone(dir.path());
+  const struct passwd* nobody = getpwnam("nobody");
+  if (geteuid() != 0 || nobody == nullptr) GTEST_SKIP() << "needs root to give a.c to nobody";
+  ASSERT_EQ(chown(mine.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+  RightlessRun run = RunWithoutRights([] {
+    DirRunResult attr = RunDir({"-A+R", "t"});
+    DirRunResult date = RunDir({"-DT10:00:00", "t"});
+    return std::to_string(attr.status) + "|" + attr.err + "|" + std::to_string(date.status) +
+           "|" + date.err;
+  });
+  if (!run.ran) GTEST_SKIP() << run.why;
+  // Each failure is reported for its file and the walk goes on with the
+  // next; the failures leave the exit status as it is.
+  EXPECT_EQ(run.text,
+            "18|ZELDIR004 : FAILED IN CHANGING ATTRIBUTE !! rc=5\n"
+            "|18|ZELDIR006 : FILE OPEN ERROR !! rc=5\n");
+  EXPECT_EQ(Permissions(mine), 0444u);
+  EXPECT_EQ(ModificationTime(mine), LocalTime(2021, 3, 4, 10, 0, 0));
+  EXPECT_NE(Permissions(theirs) & 0200, 0u);
+}
 
-  // After a failed first attribute change nothing else is tried.
-  DirRunResult date = RunDir({"-DT10:00:00", "t"});
-  EXPECT_EQ(date.status, 18);
-  EXPECT_EQ(date.err, "ZELDIR004 : FAILED IN CHANGING ATTRIBUTE !! rc=2\n");
-  EXPECT_EQ(ModificationTime(File("a.c")), LocalTime(2021, 3, 4, 10, 0, 0));
+TEST(DirChanges, ANameHoldingABackslashIsNeitherListedNorChanged) {
+  // Read as a path, the name would lead to r/victim.c.
+  TempDir dir;
+  std::string victim = dir.Write("r/victim.c", "v");
+  SetStamp(victim);
+  dir.Write("r/tree/x\\..\\..\\victim.c", "a");
+  const mode_t made = Permissions(victim);
+  for (const char* option : {"-A+R", "-D1991-04-01"}) {
+    DirRunResult run = RunDir({option, "r/tree"});
+    EXPECT_EQ(run.status, 18) << option;
+    EXPECT_EQ(run.err, "") << option;
+    EXPECT_NE(run.out.find("*** FILE COUNT    : 0\n"), std::string::npos) << run.out;
+  }
+  EXPECT_EQ(Permissions(victim), made);
+  EXPECT_EQ(ModificationTime(victim), LocalTime(2021, 3, 4, 5, 6, 7));
+}
+
+// A tree with links that lead out of it: t/a.c, t/lf.c -> out/f.c,
+// t/ld -> out/d (holding g.c); every entry stamped 2021-03-04 05:06:07.
+class DirChangeLinks : public testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"out/f.c", "out/d/g.c", "t/a.c"}) SetStamp(dir_.Write(name, "data"));
+    ASSERT_EQ(symlink("../out/f.c", Path("t/lf.c").c_str()), 0);
+    ASSERT_EQ(symlink("../out/d", Path("t/ld").c_str()), 0);
+    if (!StoreBits(Path("t/a.c"), "0x20")) GTEST_SKIP() << "no extended attributes here";
+    made_mode_ = Permissions(Path("out/f.c"));
+  }
+  std::string Path(const std::string& name) const { return dir_.path() + "/" + name; }
+  // out/f.c and out/d/g.c as they were made.
+  void ExpectOutsideUntouched() const {
+    for (const char* name : {"out/f.c", "out/d/g.c"}) {
+      EXPECT_EQ(Permissions(Path(name)), made_mode_) << name;
+      EXPECT_EQ(StoredBits(Path(name)), "") << name;
+      EXPECT_EQ(ModificationTime(Path(name)), LocalTime(2021, 3, 4, 5, 6, 7)) << name;
+    }
+  }
+
+  TempDir dir_;
+  mode_t made_mode_ = 0;
+};
+
+TEST_F(DirChangeLinks, NothingIsChangedThroughALinkMetDuringTheWalk) {
+  for (const char* option : {"-A+RS", "-D1991-04-01S", "-A+HS"}) {
+    SCOPED_TRACE(option);
+    DirRunResult run = RunDir({option, "t"});
+    EXPECT_EQ(run.status, 18);
+    EXPECT_EQ(run.err, "");
+    // What the links lead to is listed as a listing shows it.
+    EXPECT_NE(run.out.find("002 " + Field("|-lf.c") + "         4 a--- " + kStampText),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("001 " + Field("| |-g.c") + "         4 a--- " + kStampText),
+              std::string::npos)
+        << run.out;
+    ExpectOutsideUntouched();
+  }
+  // The file of the tree itself was changed each time.
+  EXPECT_EQ(Permissions(Path("t/a.c")), 0444u);
+  EXPECT_EQ(StoredBits(Path("t/a.c")), "0x22");
+  EXPECT_EQ(ModificationTime(Path("t/a.c")), LocalTime(1991, 4, 1, 5, 6, 6));
+}
+
+TEST_F(DirChangeLinks, ALinkNamedOnTheCommandLineIsFollowed) {
+  EXPECT_EQ(RunDir({"-A+R", "t\\lf.c"}).status, 0);
+  EXPECT_EQ(Permissions(Path("out/f.c")), 0444u);
+  EXPECT_EQ(RunDir({"-DT10:00:00S", "t\\ld"}).status, 18);
+  EXPECT_EQ(ModificationTime(Path("out/d/g.c")), LocalTime(2021, 3, 4, 10, 0, 0));
+  EXPECT_EQ(RunDir({"-O+H", "t\\ld"}).status, 0);
+  EXPECT_EQ(StoredBits(Path("out/d")), "0x02");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "dir/changes.h"
 #include "dir/work_path.h"
+#include "platform/result_codes.h"
 #include "platform/text.h"
 
 namespace {
@@ -32,6 +33,24 @@ void PrintLevelMarker(DirState* state, const std::string& path, const char* form
   Emit(state, format, level);
   DirPrintPathHeader(state, path);
   state->line_count += 2;
+}
+
+// A directory of the walk that cannot be searched is named on the error
+// stream as a path that is not found is, with the search's code; the walk
+// goes on with the next directory.
+void ReportFailedSearch(DirState* state, const std::string& path, uint16_t code) {
+  std::fprintf(state->err, "ZELDIR003 : FILE NOT FOUND !! rc=%d\n", code);
+  std::fprintf(state->err, " path:%s\n", path.c_str());
+  if (state->search_failure == 0) state->search_failure = code;
+}
+
+// Modes A, O and D change what the walk lists, but nothing it met as a
+// symbolic link and nothing below a linked directory: a link could lead
+// out of the tree that was named. Mode F only prints the name.
+bool ChangesEntry(const DirState* state, const FindEntry& entry) {
+  const char mode = state->options.mode;
+  if (mode == 'L') return false;
+  return mode == 'F' || (!entry.link && state->linked_depth == 0);
 }
 
 // "| " pairs, one more than the level, the last space a hyphen.
@@ -114,6 +133,7 @@ uint16_t DirListTree(DirState* state, std::string* path, int level) {
       static_cast<uint16_t>(state->options.search_attr | (subdirs ? kAttrDirectory : 0)), batch,
       &count);
   const bool search_open = code == 0;
+  if (code != 0 && code != rc::kNoMoreFiles) ReportFailedSearch(state, *path, code);
   // With subdirectories the search is the one of the subdirectory pass: an
   // entry other than "." and ".." (a subdirectory, or a file whether it
   // matches the pattern or not) gives that pass entries, and a directory 16
@@ -137,7 +157,7 @@ uint16_t DirListTree(DirState* state, std::string* path, int level) {
       state->spacer_done = false;
       DirPrintEntry(state, entry, display_level, ++number);
       printed = true;
-      if (state->options.mode != 'L') DirApplyChange(state, *path, entry);
+      if (ChangesEntry(state, entry)) DirApplyChange(state, *path, entry);
     }
     code = DosFindNext(handle, batch, &count);
   }
@@ -162,7 +182,9 @@ uint16_t DirListTree(DirState* state, std::string* path, int level) {
     const std::pair<uint64_t, uint64_t> id(entry.device, entry.inode);
     if (std::find(state->walk_ids.begin(), state->walk_ids.end(), id) == state->walk_ids.end()) {
       state->walk_ids.push_back(id);
+      if (entry.link) ++state->linked_depth;
       DirListTree(state, path, level + 1);
+      if (entry.link) --state->linked_depth;
       state->walk_ids.pop_back();
     }
     path->resize(length);
@@ -183,5 +205,8 @@ uint16_t DirListTree(DirState* state, std::string* path, int level) {
     Emit(state, "     <<< %2d    DIR LEVEL    %2d >>>\n", level - kLevelsPerMarker, level - 1);
     state->line_count += 2;
   }
+  // A directory that could not be searched is not hidden behind the code of
+  // the searches after it.
+  if (level == 0 && state->search_failure != 0) return state->search_failure;
   return code;
 }

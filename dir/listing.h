@@ -23,7 +23,10 @@ inline constexpr uint16_t kEntriesPerSearch = 48;
 // system path names the same directory) with the state's pattern and, with
 // subdirectories on, every directory below it at `level` + 1. Both paths
 // are the same again on return. Returns the code of the last directory
-// search.
+// search; at level 0, the code of the first directory that could not be
+// searched, if any: such a directory is reported and passed over.
+// Modes A, O and D change no entry met as a link and nothing below a linked
+// directory.
 uint16_t DirListTree(DirState* state, std::string* path, int level);
 
 // Prints one entry line (and continuation lines for a name longer than the

@@ -390,3 +390,38 @@ TEST(DirListing, LinkBackIntoTheWalkIsListedButNotEntered) {
   EXPECT_EQ(run.out.find("| | |-"), std::string::npos);
   EXPECT_NE(run.out.find("*** FILE COUNT    : 1\n*** SUB-DIR COUNT : 3\n"), std::string::npos);
 }
+
+TEST(DirListing, FolderThatCannotBeReadIsReportedByName) {
+  TempDir dir;
+  dir.Write("t/a.c", "a");
+  dir.Write("t/noread/x.c", "x");
+  dir.Write("t/z/b.c", "b");
+  OpenToEveryone(dir.path());
+  chmod((dir.path() + "/t/noread").c_str(), 0);
+  RightlessRun run = RunWithoutRights([] {
+    if (access("t/noread", R_OK) == 0) return std::string("rights");
+    std::string text;
+    for (const char* path : {"t", "t\\noread"}) {
+      DirRunResult r = RunDir({"-LS", path});
+      text += std::to_string(r.status) + "\n" + r.err + WithoutFreeArea(r.out) + "\x01";
+    }
+    return text;
+  });
+  chmod((dir.path() + "/t/noread").c_str(), 0755);
+  if (!run.ran) GTEST_SKIP() << run.why;
+  if (run.text == "rights") GTEST_SKIP() << "the user without rights still reads the folder";
+  const std::string top = dir.DosPath() + "\\T";
+  size_t cut = run.text.find('\x01');
+  ASSERT_NE(cut, std::string::npos) << run.text;
+  const std::string tree = run.text.substr(0, cut);
+  const std::string named = run.text.substr(cut + 1);
+  // The walk names the folder and goes on; the run ends with its code.
+  EXPECT_EQ(tree.substr(0, tree.find("*** DRIVE")),
+            "5\nZELDIR003 : FILE NOT FOUND !! rc=5\n path:" + top + "\\noread\n");
+  EXPECT_NE(tree.find("001 " + Field("|-a.c")), std::string::npos) << tree;
+  EXPECT_NE(tree.find("    " + Field("|-noread") + "   <DIR>"), std::string::npos) << tree;
+  EXPECT_NE(tree.find("001 " + Field("| |-b.c")), std::string::npos) << tree;
+  EXPECT_NE(tree.find(Summary(2, 2)), std::string::npos) << tree;
+  EXPECT_EQ(named, "5\nZELDIR003 : FILE NOT FOUND !! rc=5\n path:" + top + "\\NOREAD\n" +
+                       kDriveLines + Summary(0, 0) + "\x01");
+}

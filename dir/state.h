@@ -34,6 +34,12 @@ struct DirState {
   // a linked directory leading back into one of them is listed but not
   // entered again.
   std::vector<std::pair<uint64_t, uint64_t>> walk_ids;
+  // Linked directories the walk is inside: what lies below a link is listed
+  // but never changed.
+  int linked_depth = 0;
+  // The code of the first directory of the walk that could not be searched
+  // (0 while every search succeeded); it becomes the exit status.
+  uint16_t search_failure = 0;
   std::FILE* out = stdout;
   std::FILE* err = stderr;
 };

@@ -66,5 +66,6 @@ bool EmitFile(ScanControl* sc, const FindEntry& entry);
 
 // Lists the matching files of `sc->path`, then (when recursing) walks its
 // subdirectories depth-first. Returns the last search code, kWalkNoBuffer
-// when the find buffer could not be had.
+// when the find buffer could not be had. A directory whose search fails is
+// reported on standard error by its path, once per scan, and passed over.
 uint16_t WalkDirectory(ScanControl* sc);

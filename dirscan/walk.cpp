@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdio>
 #include <new>
 #include <string>
 #include <vector>
@@ -17,6 +18,18 @@ void WriteEntry(ScanControl* sc, char kind, const char* text, size_t length) {
   sc->out[3 + length] = '\0';
   sc->out += length + 4;
   sc->space -= static_cast<uint32_t>(length + 4);
+}
+
+// A directory of the walk that cannot be searched (5 for one that cannot be
+// read) is named with the scan's not-found message and its code; the walk
+// goes on. Every call walks the tree again from the start, so only the call
+// that gets past the directory for the first time reports it: the first
+// call, or one that has counted more files than the earlier calls gave.
+void ReportFailedSearch(const ScanControl* sc, uint16_t code) {
+  if (sc->skip != 0 && sc->index <= sc->skip) return;
+  std::fprintf(stderr, "ZELDIRD01 : FILE NOT FOUND !!! rc=%d\n", code);
+  std::fprintf(stderr, " path:%s\n", sc->path.c_str());
+  std::fflush(stderr);
 }
 
 void TakeBack(ScanControl* sc) {
@@ -73,6 +86,7 @@ uint16_t WalkDirectory(ScanControl* sc) {
   uint16_t n = 0;
   uint16_t code =
       DosFindFirst(sc->path + "\\*.*", &handle, sc->attributes | kAttrDirectory, found, &n);
+  if (code != rc::kOk && code != rc::kNoMoreFiles) ReportFailedSearch(sc, code);
   bool path_written = false;
   while (code == rc::kOk) {
     for (uint16_t i = 0; i < n; ++i) {

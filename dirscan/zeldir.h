@@ -14,6 +14,8 @@ extern "C" {
 // `*count` is in: files delivered by earlier calls, out: files counted by
 // this walk. Returns the number of files in this batch, 0 once all are
 // delivered or when the path does not exist (then "ZELDIRD01" on stderr).
+// A directory of the walk that cannot be searched is named on stderr with
+// "ZELDIRD01" and the search's code, once per scan, and passed over.
 uint16_t ZELDIR(uint16_t* count, char* path_name, uint16_t mode, unsigned char* buffer,
                 uint16_t size);
 

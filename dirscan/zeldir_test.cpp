@@ -284,3 +284,38 @@ TEST(Zeldir, LinkBackIntoTheWalkIsNotEnteredAgain) {
   EXPECT_EQ(b.result, 2);
   EXPECT_EQ(b.entries, (Entries{{'P', base}, {'F', "a.c"}, {'P', base + "\\sub"}, {'F', "b.c"}}));
 }
+
+TEST(Zeldir, FolderThatCannotBeReadIsNamedOncePerScan) {
+  TempDir dir;
+  for (const char* name : {"t/a1.c", "t/a2.c", "t/a3.c", "t/noread/x.c", "t/z/b1.c", "t/z/b2.c"}) {
+    dir.Write(name, "");
+  }
+  OpenToEveryone(dir.path());
+  chmod((dir.path() + "/t/noread").c_str(), 0);
+  const std::string base = dir.DosPath() + "\\T";
+  // Room for one directory entry and one file entry: a batch per file, so
+  // that later calls walk past the folder again.
+  const uint16_t size = static_cast<uint16_t>(base.size() + 16);
+  RightlessRun run = RunWithoutRights([&] {
+    if (access("t/noread", R_OK) == 0) return std::string("rights");
+    std::string text;
+    testing::internal::CaptureStderr();
+    for (const Batch& b : AllBatches("t", kTree, size)) {
+      for (const auto& [kind, name] : b.entries) text += std::string(1, kind) + name + "\n";
+    }
+    text += testing::internal::GetCapturedStderr() + "\x01";
+    testing::internal::CaptureStderr();
+    Batch named = Call("t\\noread", kHere);
+    text += std::to_string(named.result) + testing::internal::GetCapturedStderr();
+    return text;
+  });
+  chmod((dir.path() + "/t/noread").c_str(), 0755);
+  if (!run.ran) GTEST_SKIP() << run.why;
+  if (run.text == "rights") GTEST_SKIP() << "the user without rights still reads the folder";
+  const std::string sub = base + "\\z";
+  EXPECT_EQ(run.text, "P" + base + "\nFa1.c\nP" + base + "\nFa2.c\nP" + base + "\nFa3.c\nP" +
+                          sub + "\nFb1.c\nP" + sub + "\nFb2.c\n" +
+                          "ZELDIRD01 : FILE NOT FOUND !!! rc=5\n path:" + base + "\\noread\n" +
+                          "\x01" + "0ZELDIRD01 : FILE NOT FOUND !!! rc=5\n path:" + base +
+                          "\\NOREAD\n");
+}

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <string>
 
 #include "flc/test_run.h"
+#include "platform/modules.h"
 
 namespace {
 
@@ -134,6 +136,53 @@ TEST_F(FlcTrees, PipesAreComparedAsEmptyWithoutWaiting) {
       "             SIZE(        0),ATTRIBUTE(-s--),DATE/TIME(2021-03-04 05:06:08)\n";
   EXPECT_EQ(r.out, kSeparator + "\nFILE NAME 1: " + One("pipe") + "\n" + info +
                        "FILE NAME 2: " + Two("pipe") + "\n" + info + kSame + "\n\n");
+}
+
+TEST_F(FlcTrees, FoldersThatCannotBeReadAreNamedByTheScan) {
+  dir_.MakeDir("noread1");
+  dir_.MakeDir("noread2");
+  OpenToEveryone(dir_.path());
+  for (const char* folder : {"noread1", "noread2", "T2/sub"}) {
+    chmod((dir_.path() + "/" + folder).c_str(), 0);
+  }
+  // Loaded before the rights go, so that the child need not reach the module.
+  ModuleHandle module = nullptr;
+  ASSERT_EQ(DosLoadModule("ZELDIR", &module), 0);
+  RightlessRun child = RunWithoutRights([] {
+    if (access("noread1", R_OK) == 0) return std::string("rights");
+    FlcResult both = RunFlc({"noread1", "noread2"});
+    FlcResult tree = RunFlc({"-S", "T1", "T2"});
+    return both.err + both.out + "\x01" + tree.err + "\x01" + tree.out;
+  });
+  DosFreeModule(module);
+  for (const char* folder : {"noread1", "noread2", "T2/sub"}) {
+    chmod((dir_.path() + "/" + folder).c_str(), 0755);
+  }
+  if (!child.ran) GTEST_SKIP() << child.why;
+  if (child.text == "rights") GTEST_SKIP() << "the user without rights still reads the folder";
+  // The scan is given the paths in upper case.
+  std::string upper = dir_.DosPath();
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string failed = "ZELDIRD01 : FILE NOT FOUND !!! rc=5\n path:" + upper;
+  // A pair whose second file lies in the folder that cannot be read is a
+  // search error; the walk of tree 2 names the folder.
+  EXPECT_EQ(child.text, failed + "\\NOREAD1\n" + failed + "\\NOREAD2\n\x01" +
+                            "ZELFLC032 : FILE SEARCH ERROR !! rc=5\n" + failed + "\\T2\\sub\n\x01" +
+                            SameBlock(One("a.c"), Two("a.c"), 3) +
+                            SameBlock(One("b.h"), Two("b.h"), 2) +
+                            OnlyFirstBlock(One("only1.c"), Two("only1.c"), 1) +
+                            OnlySecondBlock(One("only2.c"), Two("only2.c"), 2));
+}
+
+TEST(FlcNames, NamesHoldingABackslashAreNotCompared) {
+  // Read as paths, both names lead to s/secret: the same data, said wrongly.
+  TempDir dir;
+  dir.Write("s/secret", "SECRET");
+  dir.Write("s/t1/..\\secret", "in1");
+  dir.Write("s/t2/..\\secret", "in2");
+  FlcResult r = RunFlc({"s/t1", "s/t2"});
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "");
 }
 
 TEST(FlcLongNames, FullPathsBeyond143CharactersArePairedWhole) {

@@ -203,7 +203,20 @@ uint16_t DosSetFileMode(std::string_view name, uint16_t attr) {
   uint16_t have = host::ReadStoredBits(path, &stored)
                       ? (stored & kStored)
                       : (host::AttributeOf(path, BaseName(path), st.st_mode) & kStored);
-  if (have != want && !host::WriteStoredBits(path, want)) return rc::kAccessDenied;
+  mode_t current = st.st_mode & 07777;
+  if (have != want) {
+    // The stored bits of a file can only be written while the file may be
+    // written (for any user but root): a read-only file lends its owner the
+    // write permission for the moment; its mode is set below.
+    const mode_t before = current;
+    if ((current & S_IWUSR) == 0 && chmod(path.c_str(), current | S_IWUSR) == 0) {
+      current |= S_IWUSR;
+    }
+    if (!host::WriteStoredBits(path, want)) {
+      if (current != before) chmod(path.c_str(), before);
+      return rc::kAccessDenied;
+    }
+  }
 
   mode_t mode = st.st_mode & 07777;
   if (attr & kAttrReadOnly) {
@@ -211,7 +224,7 @@ uint16_t DosSetFileMode(std::string_view name, uint16_t attr) {
   } else {
     mode |= S_IWUSR;
   }
-  if (mode != (st.st_mode & 07777) && chmod(path.c_str(), mode) != 0) {
+  if (mode != current && chmod(path.c_str(), mode) != 0) {
     return CodeFromErrno(errno, path.c_str());
   }
   return rc::kOk;

@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -128,6 +129,33 @@ TEST(Files, ReadOnlyModeAndBack) {
   ASSERT_EQ(stat(file.c_str(), &st), 0);
   EXPECT_NE(st.st_mode & S_IWUSR, 0u);
   EXPECT_EQ(DosSetFileMode("nothere", 0), rc::kFileNotFound);
+}
+
+TEST(Files, StoredBitsOfAReadOnlyFileChangeForItsOwner) {
+  // Only root may write extended attributes of a file it may not write.
+  TempDir dir;
+  chmod(dir.path().c_str(), 0777);
+  RightlessRun run = RunWithoutRights([] {
+    {
+      std::FILE* f = std::fopen("f", "w");
+      if (f == nullptr) return std::string("no file");
+      std::fclose(f);
+    }
+    if (setxattr("f", "user.zel.probe", "1", 1, 0) != 0) return std::string("no bits");
+    chmod("f", 0444);
+    std::string text = std::to_string(DosSetFileMode("f", kAttrReadOnly | kAttrHidden)) + " ";
+    struct stat st;
+    stat("f", &st);
+    char bits[16] = {};
+    getxattr("f", "user.zel.dosattrib", bits, sizeof bits - 1);
+    text += std::to_string(st.st_mode & 0777) + " " + bits + " ";
+    text += std::to_string(DosSetFileMode("f", kAttrArchive)) + " ";
+    stat("f", &st);
+    return text + std::to_string(st.st_mode & 0200);
+  });
+  if (!run.ran) GTEST_SKIP() << run.why;
+  if (run.text == "no bits") GTEST_SKIP() << "no extended attributes here";
+  EXPECT_EQ(run.text, "0 292 0x02 0 128");  // 0444, then owner write back
 }
 
 TEST(Files, DupHandleRedirectsStandardOutput) {

@@ -142,19 +142,29 @@ bool HasWildcard(std::string_view name) {
 }
 
 // Fills `entry` for `name` in the open directory `dir_fd` at host folder
-// `dir`; false when the name does not exist.
+// `dir`. Returns 0, 18 when the name does not exist, or the code of a folder
+// that cannot be searched (5 when its permissions forbid it).
 // `dir_fd` may be AT_FDCWD, when the name is looked up by its full path.
-bool Describe(int dir_fd, const std::string& dir, std::string_view name, FindEntry* entry) {
+uint16_t Describe(int dir_fd, const std::string& dir, std::string_view name, FindEntry* entry) {
   std::string name_text(name);
   std::string path = host::Join(dir, name);
   const char* lookup = dir_fd == AT_FDCWD ? path.c_str() : name_text.c_str();
+  constexpr unsigned kFields = STATX_BASIC_STATS | STATX_BTIME;
   struct statx sx;
+  if (statx(dir_fd, lookup, AT_SYMLINK_NOFOLLOW, kFields, &sx) != 0) {
+    int err = errno;
+    return err == ENOENT || err == ENOTDIR ? rc::kNoMoreFiles : CodeFromErrno(err, path.c_str());
+  }
+  // A link shows its target; one that leads nowhere is an empty file.
+  const bool link = S_ISLNK(sx.stx_mode);
   bool dangling = false;
-  if (statx(dir_fd, lookup, 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) {
-    if (statx(dir_fd, lookup, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &sx) != 0) {
-      return false;
+  if (link) {
+    struct statx target;
+    if (statx(dir_fd, lookup, 0, kFields, &target) == 0) {
+      sx = target;
+    } else {
+      dangling = true;
     }
-    dangling = true;
   }
   mode_t mode = dangling ? (S_IFREG | 0666) : sx.stx_mode;
   entry->name = name_text;
@@ -162,12 +172,17 @@ bool Describe(int dir_fd, const std::string& dir, std::string_view name, FindEnt
   host::FillStatus(sx, entry);
   entry->device = (static_cast<uint64_t>(sx.stx_dev_major) << 32) | sx.stx_dev_minor;
   entry->inode = sx.stx_ino;
+  entry->link = link;
   if (dangling) {
     entry->size = 0;
     entry->alloc_size = 0;
   }
-  return true;
+  return rc::kOk;
 }
+
+// A host name holding a backslash cannot be written in a path here, where
+// the backslash separates components: a search passes such an entry over.
+bool Nameable(std::string_view name) { return name.find('\\') == std::string_view::npos; }
 
 // An entry with hidden, system or directory set is returned only when the
 // search attribute has each of those bits.
@@ -209,44 +224,70 @@ uint16_t Collect(std::string_view search_path, uint16_t attr, std::vector<FindEn
     if (pattern.empty()) return IsDirectory(dir) ? rc::kNoMoreFiles : rc::kPathNotFound;
     std::string name(pattern);
     FindEntry entry;
-    bool found = Describe(AT_FDCWD, dir, name, &entry);
-    if (!found) {
+    uint16_t code = Describe(AT_FDCWD, dir, name, &entry);
+    if (code == rc::kNoMoreFiles) {
       if (!IsDirectory(dir)) return rc::kPathNotFound;
       if (name == "." || name == "..") return rc::kNoMoreFiles;
-      std::string folded = host::FindFolded(dir, name);
-      found = !folded.empty() && Describe(AT_FDCWD, dir, folded, &entry);
+      int error = 0;
+      std::string folded = host::FindFolded(dir, name, &error);
+      if (!folded.empty()) {
+        code = Describe(AT_FDCWD, dir, folded, &entry);
+      } else if (error != 0) {
+        code = CodeFromErrno(error);
+      }
     }
-    if (!found || !Passes(entry.attr, attr)) return rc::kNoMoreFiles;
+    if (code != rc::kOk) return code;
+    if (!Passes(entry.attr, attr)) return rc::kNoMoreFiles;
     out->push_back(std::move(entry));
     return rc::kOk;
   }
 
   DIR* d = opendir(dir.c_str());
-  if (d == nullptr) return rc::kPathNotFound;
+  if (d == nullptr) {
+    int err = errno;
+    return err == ENOENT || err == ENOTDIR ? rc::kPathNotFound : CodeFromErrno(err);
+  }
   int fd = dirfd(d);
   bool root = dir == "/";
 
+  // A folder that can be read but not searched (no execute permission)
+  // describes none of its entries: the search fails as a whole.
+  uint16_t failure = rc::kOk;
   std::vector<FindEntry> found;
   while (dirent* e = readdir(d)) {
     std::string_view name(e->d_name);
     if (name == "." || name == "..") continue;
-    if (!MatchesPattern(pattern, name)) continue;
+    if (!Nameable(name) || !MatchesPattern(pattern, name)) continue;
     FindEntry entry;
-    if (!Describe(fd, dir, name, &entry) || !Passes(entry.attr, attr)) continue;
-    found.push_back(std::move(entry));
+    uint16_t code = Describe(fd, dir, name, &entry);
+    if (code == rc::kNoMoreFiles) continue;  // gone since it was read
+    if (code != rc::kOk) {
+      failure = code;
+      break;
+    }
+    if (Passes(entry.attr, attr)) found.push_back(std::move(entry));
   }
-  std::sort(found.begin(), found.end(),
-            [](const FindEntry& a, const FindEntry& b) { return host::NameBefore(a.name, b.name); });
-  if (!root && (attr & kAttrDirectory)) {
+  if (failure == rc::kOk && !root && (attr & kAttrDirectory)) {
     for (const char* dots : {".", ".."}) {
+      if (!MatchesPattern(pattern, dots)) continue;
       FindEntry entry;
-      if (MatchesPattern(pattern, dots) && Describe(fd, dir, dots, &entry)) {
+      uint16_t code = Describe(fd, dir, dots, &entry);
+      if (code == rc::kOk) {
         entry.attr &= static_cast<uint16_t>(~kAttrHidden);
         out->push_back(std::move(entry));
+      } else if (code != rc::kNoMoreFiles) {
+        failure = code;
+        break;
       }
     }
   }
   closedir(d);
+  if (failure != rc::kOk) {
+    out->clear();
+    return failure;
+  }
+  std::sort(found.begin(), found.end(),
+            [](const FindEntry& a, const FindEntry& b) { return host::NameBefore(a.name, b.name); });
   for (FindEntry& entry : found) out->push_back(std::move(entry));
   return out->empty() ? rc::kNoMoreFiles : rc::kOk;
 }

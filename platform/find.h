@@ -37,13 +37,18 @@ struct FindEntry : FileStatus {
   // can tell when a linked directory leads back into one it is inside.
   uint64_t device = 0;
   uint64_t inode = 0;
+  // The entry is a symbolic link (its status is that of its target), so
+  // that a walk that changes files can leave what it leads to alone.
+  bool link = false;
 };
 
 // Starts a search for `search_path` (a directory path and a last component that may
 // hold "*" and "?"), returning entries whose attributes pass `attr`. `*handle`
 // is kNewSearchHandle for a new handle (the handle is written back) or 1.
 // Fills up to `entries.size()` entries; `*count` says how many came. Returns 0,
-// 18 when nothing matches, 3 for a missing directory, 15 for another drive.
+// 18 when nothing matches, 3 for a missing directory, 5 for a directory that
+// cannot be read, 15 for another drive. Names that hold a backslash are
+// passed over: no path of this system can name them.
 uint16_t DosFindFirst(std::string_view search_path, uint16_t* handle, uint16_t attr,
                       std::span<FindEntry> entries, uint16_t* count);
 // The next entries of a search; 18 when there are none, 6 for a bad handle.

@@ -151,6 +151,17 @@ TEST(Find, LinkedDirectoryHasItsTargetsIdentity) {
   EXPECT_EQ(alias.inode, real.inode);
   EXPECT_EQ(alias.device, real.device);
   EXPECT_NE(Find("..").inode, real.inode);
+  // The walk that changes files is told which entries are links.
+  EXPECT_TRUE(alias.link);
+  EXPECT_FALSE(real.link);
+  std::vector<FindEntry> all(4);
+  uint16_t handle = kNewSearchHandle, count = 0;
+  ASSERT_EQ(DosFindFirst("*", &handle, 0x37, all, &count), 0);
+  DosFindClose(handle);
+  ASSERT_EQ(count, 4);
+  EXPECT_EQ(all[2].name, "alias");
+  EXPECT_TRUE(all[2].link);
+  EXPECT_FALSE(all[0].link || all[1].link || all[3].link);
 }
 
 TEST(Find, DanglingLinkIsAnEmptyFile) {
@@ -159,6 +170,58 @@ TEST(Find, DanglingLinkIsAnEmptyFile) {
   FindEntry e = Find("link");
   EXPECT_EQ(e.size, 0u);
   EXPECT_EQ(e.attr & kAttrDirectory, 0);
+  EXPECT_TRUE(e.link);
+}
+
+TEST(Find, NamesHoldingABackslashArePassedOver) {
+  // Read as a path here, the name would lead out of the folder.
+  TempDir dir;
+  dir.Write("r/victim.c", "v");
+  dir.Write("r/tree/x\\..\\..\\victim.c", "a");
+  dir.Write("r/tree/b.c", "b");
+  dir.MakeDir("r/tree/sub\\dir");
+  EXPECT_EQ(Names("r\\tree\\*.*", 0x37), (std::vector<std::string>{".", "..", "b.c"}));
+  uint16_t code = 0;
+  EXPECT_EQ(Names("r\\tree\\x*", 0x37, &code), std::vector<std::string>{});
+  EXPECT_EQ(code, rc::kNoMoreFiles);
+}
+
+TEST(Find, FolderThatCannotBeReadGivesAccessDenied) {
+  TempDir dir;
+  dir.Write("closed/a.c", "");        // neither read nor enter
+  dir.Write("unsearchable/a.c", "");  // read, but not enter
+  dir.Write("enter-only/a.c", "");    // enter, but not read
+  dir.Write("open/a.c", "");
+  OpenToEveryone(dir.path());
+  chmod((dir.path() + "/closed").c_str(), 0);
+  chmod((dir.path() + "/unsearchable").c_str(), 0444);
+  chmod((dir.path() + "/enter-only").c_str(), 0111);
+  chmod((dir.path() + "/open").c_str(), 0755);
+  RightlessRun run = RunWithoutRights([] {
+    if (access("closed", R_OK) == 0) return std::string("rights");
+    std::string codes;
+    for (const char* path : {"closed\\*.*", "closed\\a.c", "unsearchable\\*.c",
+                             "unsearchable\\a.c", "enter-only\\*.*", "enter-only\\a.c",
+                             "enter-only\\A.C", "open\\*.*", "open\\A.C", "open\\b.c"}) {
+      std::vector<FindEntry> buf(1);
+      uint16_t handle = kNewSearchHandle, count = 0;
+      codes += std::string(path) + "=" +
+               std::to_string(DosFindFirst(path, &handle, 0x37, buf, &count)) + " ";
+      DosFindClose(handle);
+    }
+    return codes;
+  });
+  for (const char* folder : {"/closed", "/unsearchable", "/enter-only"}) {
+    chmod((dir.path() + folder).c_str(), 0755);
+  }
+  if (!run.ran) GTEST_SKIP() << run.why;
+  if (run.text == "rights") GTEST_SKIP() << "the user without rights still reads the folder";
+  // A name found as written in a folder that may be entered is found; a name
+  // that needs the folder read to fold its case is not.
+  EXPECT_EQ(run.text,
+            "closed\\*.*=5 closed\\a.c=5 unsearchable\\*.c=5 unsearchable\\a.c=5 "
+            "enter-only\\*.*=5 enter-only\\a.c=0 enter-only\\A.C=5 open\\*.*=0 open\\A.C=0 "
+            "open\\b.c=18 ");
 }
 
 TEST(Find, StoredBitsAddHiddenSystemAndArchive) {

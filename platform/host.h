@@ -17,8 +17,9 @@ bool EqualFolded(std::string_view a, std::string_view b);
 bool NameBefore(std::string_view a, std::string_view b);
 
 // The name in directory `dir` equal to `name` but for ASCII case, first in
-// the search order; "" when there is none.
-std::string FindFolded(const std::string& dir, std::string_view name);
+// the search order; "" when there is none, or when the folder cannot be read
+// (then `*error`, when given, is set to its errno).
+std::string FindFolded(const std::string& dir, std::string_view name, int* error = nullptr);
 
 // Joins a host folder and a name.
 std::string Join(const std::string& dir, std::string_view name);

@@ -32,9 +32,12 @@ bool NameBefore(std::string_view a, std::string_view b) {
   return a < b;
 }
 
-std::string FindFolded(const std::string& dir, std::string_view name) {
+std::string FindFolded(const std::string& dir, std::string_view name, int* error) {
   DIR* d = opendir(dir.empty() ? "/" : dir.c_str());
-  if (d == nullptr) return {};
+  if (d == nullptr) {
+    if (error != nullptr) *error = errno;
+    return {};
+  }
   std::string best;
   while (dirent* e = readdir(d)) {
     std::string_view candidate(e->d_name);
