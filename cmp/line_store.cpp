@@ -14,8 +14,6 @@ constexpr uint16_t kDenyReadWrite = 0x10;
 // Reads go in pieces of this size into one page-aligned buffer that holds
 // the whole file; records point into it, so no line is copied.
 constexpr uint32_t kReadPiece = 1u << 20;
-// The largest file that the store holds.
-constexpr size_t kMaxFileBytes = 0xFFFFFFF0u;
 
 // Where the line at `pos` ends: its line feed, the end-of-file mark, or
 // `size` when the file ends first.
@@ -49,10 +47,20 @@ void PrintMemoryError(const Io& io) { std::fprintf(io.err, "ZELCMP003 : MEMORY A
 
 // Reads the whole file into a page-aligned buffer. `*size` gets the bytes
 // read; on a read error the bytes read so far stay and the code is returned.
-uint16_t ReadWholeFile(FileHandle handle, unsigned char** bytes, size_t* size, const Io& io) {
+// A file of `limit` bytes or more gives the memory error: a file that says
+// its size before a byte is read, any other input (a pipe, a device) as
+// soon as that many bytes have come, so endless input stops there.
+uint16_t ReadWholeFile(FileHandle handle, size_t limit, unsigned char** bytes, size_t* size,
+                       const Io& io) {
   FileStatus status;
   size_t capacity = 0;
-  if (DosQFileInfo(handle, 1, &status) == 0) capacity = static_cast<size_t>(status.size);
+  if (DosQFileInfo(handle, 1, &status) == 0) {
+    if (status.size >= limit) {
+      PrintMemoryError(io);
+      return rc::kNotEnoughMemory;
+    }
+    capacity = static_cast<size_t>(status.size);
+  }
   capacity += 1;
   auto* buffer = static_cast<unsigned char*>(AllocFileBuffer(capacity));
   if (buffer == nullptr) {
@@ -62,9 +70,11 @@ uint16_t ReadWholeFile(FileHandle handle, unsigned char** bytes, size_t* size, c
   size_t used = 0;
   for (;;) {
     if (used == capacity) {
-      // The file grew since its size was asked for.
-      size_t bigger = capacity * 2;
-      auto* grown = static_cast<unsigned char*>(AllocFileBuffer(bigger));
+      // The file grew since its size was asked for, or has no size to ask.
+      // The buffer grows up to the bound and no further.
+      size_t bigger = capacity < limit / 2 ? capacity * 2 : limit;
+      auto* grown =
+          capacity < limit ? static_cast<unsigned char*>(AllocFileBuffer(bigger)) : nullptr;
       if (grown == nullptr) {
         FreeFileBuffer(buffer);
         PrintMemoryError(io);
@@ -128,11 +138,11 @@ uint16_t LoadFile(const char* name, int slot, CompareData* data, const Io& io,
   }
   unsigned char* bytes = nullptr;
   size_t size = 0;
-  code = ReadWholeFile(handle, &bytes, &size, io);
+  code = ReadWholeFile(handle, data->MaxFileBytes, &bytes, &size, io);
   DosClose(handle);
   if (bytes != nullptr) store.Adopt(bytes, size);
 
-  if (code != rc::kNotEnoughMemory && size >= kMaxFileBytes) {
+  if (code != rc::kNotEnoughMemory && size >= data->MaxFileBytes) {
     // Record offsets are 32-bit.
     PrintMemoryError(io);
     code = rc::kNotEnoughMemory;

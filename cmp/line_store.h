@@ -17,6 +17,11 @@ inline constexpr int kScratchRange = 47;
 // The end of a range that covers the whole file. Line numbers are 32-bit here,
 // so files of more than 65535 lines are loaded whole.
 inline constexpr uint32_t kWholeFile = 0xFFFFFFFFu;
+// A file of this many bytes or more is not held: record offsets are 32-bit.
+// Input that has no size to ask for (a pipe, a device) is held to the same
+// bound while it is read, so that endless input ends with the memory
+// message before the memory runs out.
+inline constexpr size_t kMaxFileBytes = 0xFFFFFFF0u;
 
 inline constexpr uint8_t kStateSame = 0x88;
 inline constexpr uint8_t kStateMoved = 0x44;
@@ -104,6 +109,9 @@ struct CompareData {
   uint32_t ListHeads[2][kRangeCount];
   RangeTable ranges;
   int LastRange = 0;
+  // The size bound of LoadFile: kMaxFileBytes (tests lower it, to show it
+  // without gigabytes of input).
+  size_t MaxFileBytes = kMaxFileBytes;
   // Module name of each block ("" until set).
   std::string ModuleNames[kRangeCount];
   CompareData() { ClearHeads(); }

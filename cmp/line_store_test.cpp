@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "cmp/test_support.h"
+#include "platform/result_codes.h"
+#include "platform/test_pipe.h"
 
 namespace zelcmp {
 namespace {
@@ -16,7 +18,9 @@ struct Loaded {
   std::vector<std::string> texts;  // the chain of range 0, with line ends
   std::vector<uint32_t> numbers;
 
-  Loaded(const std::string& path, uint32_t start = 1, uint32_t end = kWholeFile) {
+  Loaded(const std::string& path, uint32_t start = 1, uint32_t end = kWholeFile,
+         size_t bound = kMaxFileBytes) {
+    data.MaxFileBytes = bound;
     data.ranges.oldStart[0] = start;
     data.ranges.oldEnd[0] = end;
     Io io;
@@ -87,6 +91,43 @@ TEST(LineStore, NumbersPastSixteenBits) {
   Loaded loaded(dir.Write("f", std::string(70000, '\n')));
   ASSERT_EQ(loaded.numbers.size(), 70001u);
   EXPECT_EQ(loaded.numbers.back(), 70001u);
+}
+
+TEST(LineStore, InputWithoutASizeIsHeldToTheBound) {
+  // The bound is 4 GiB; these runs lower it to show it.
+  constexpr size_t kBound = 64 * 1024;
+  const std::string kMemory = "ZELCMP003 : MEMORY ALLOCATE ERROR\nENDED DATA STACK 1\n";
+  struct PipeCase {
+    const char* name;
+    std::string text;
+    size_t times;
+    uint16_t code;
+  };
+  const PipeCase kCases[] = {
+      {"two lines", "a\nb\n", 1, 0},
+      {"one byte under the bound", std::string(kBound - 1, 'x'), 1, 0},
+      {"the bound", std::string(kBound, 'x'), 1, rc::kNotEnoughMemory},
+      {"far more than the bound", std::string(kBound, '\0'), 64, rc::kNotEnoughMemory},
+  };
+  for (const PipeCase& c : kCases) {
+    ChildPipe pipe(c.text, c.times);
+    Loaded loaded(pipe.Path(), 1, kWholeFile, kBound);
+    EXPECT_EQ(loaded.code, c.code) << c.name;
+    EXPECT_EQ(loaded.err, c.code == 0 ? "ENDED DATA STACK 1\n" : kMemory) << c.name;
+    if (c.code == 0) {
+      std::string joined;
+      for (const std::string& t : loaded.texts) joined += t;
+      EXPECT_EQ(joined, c.text) << c.name;
+    }
+    // Reading stopped at the bound: the rest of the input was never taken.
+    if (c.times > 1) {
+      EXPECT_FALSE(pipe.WroteAll()) << c.name;
+    }
+  }
+  TempDir dir;
+  Loaded file(dir.Write("f", std::string(kBound, 'x')), 1, kWholeFile, kBound);
+  EXPECT_EQ(file.code, rc::kNotEnoughMemory);
+  EXPECT_EQ(file.err, kMemory);
 }
 
 TEST(LineStore, OpenErrorsNameTheFile) {

@@ -1,4 +1,8 @@
 #include "cmp/zelcmp.h"
+#include "platform/report_output.h"
 #include "platform/system.h"
 
-int main(int argc, char** argv) { DosExit(zelcmp::CmpMain(argc, argv)); }
+int main(int argc, char** argv) {
+  UseReportStream();
+  DosExit(zelcmp::CmpMain(argc, argv));
+}

@@ -12,6 +12,7 @@
 #include "cmp/side_by_side.h"
 #include "cmp/step_count.h"
 #include "cmp/typed_ranges.h"
+#include "platform/report_output.h"
 #include "platform/report_terminal.h"
 
 namespace zelcmp {
@@ -109,7 +110,9 @@ int CmpMain(int argc, const char* const* argv, const Io& io) {
   } catch (const std::bad_alloc&) {
     std::fprintf(io.err, "ZELCMP003 : MEMORY ALLOCATE ERROR\n");
   }
-  return 0;
+  // A report that did not reach its file is the one failure that does not
+  // end with 0: the caller would take the file for the whole report.
+  return EndReport(io.out, io.err, "ZELCMP006 : stdout WRITE ERROR !! rc=%d\n");
 }
 
 }  // namespace zelcmp

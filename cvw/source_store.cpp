@@ -1,8 +1,8 @@
 #include "cvw/source_store.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 #include <new>
 
 #include "cvw/modules.h"
@@ -34,7 +34,7 @@ TextBlock& TextBlock::operator=(TextBlock&& other) noexcept {
 void TextBlock::Reserve(size_t capacity) {
   if (capacity <= capacity_) return;
   // Records hold 32-bit offsets into the block.
-  if (capacity > std::numeric_limits<uint32_t>::max() - 4096) throw std::bad_alloc();
+  if (capacity > kMaxSourceBytes) throw std::bad_alloc();
   char* grown = static_cast<char*>(AllocFileBuffer(capacity));
   if (grown == nullptr) throw std::bad_alloc();
   if (size_ > 0) std::memcpy(grown, data_, size_);
@@ -121,18 +121,23 @@ int LoadSource(std::string_view name, Settings* settings, LineStore* store, Modu
     // The whole file is read into one block: room for the size the file
     // has now and a chunk more, so that the read which meets the end of the
     // file needs no second block. A file that grows meanwhile (or whose size
-    // is not known) grows the block.
+    // is not known) grows the block, up to the bound and no further: a
+    // source of `limit` bytes or more is refused before it is read when it
+    // says its size, else as soon as that many bytes have come.
+    const size_t limit = store->byte_limit;
     FileStatus status;
     const uint64_t known = DosQFileInfo(handle, 1, &status) == 0 ? status.size : 0;
-    store->text.Reserve(static_cast<size_t>(known) + kReadChunk);
+    if (known >= limit) throw std::bad_alloc();
+    store->text.Reserve(std::min(static_cast<size_t>(known) + kReadChunk, limit));
     for (;;) {
+      const size_t held = store->text.size();
+      if (held >= limit) throw std::bad_alloc();
       if (store->text.SpareSize() < kReadChunk) {
-        const size_t held = store->text.size();
-        store->text.Reserve(held + (held > kReadChunk ? held : kReadChunk));
+        store->text.Reserve(std::min(held + (held > kReadChunk ? held : kReadChunk), limit));
       }
+      const size_t room = std::min(store->text.SpareSize(), limit - held);
       uint32_t count = 0;
-      rc = DosRead(handle, store->text.Spare(), static_cast<uint32_t>(store->text.SpareSize()),
-                   &count);
+      rc = DosRead(handle, store->text.Spare(), static_cast<uint32_t>(room), &count);
       if (rc != 0) {
         WriteMessage("ZELCVW004 : DATA READ ERROR !! rc=%d\n", rc);
         result = rc;

@@ -27,6 +27,11 @@ inline constexpr uint16_t kLfCall = 0x0008;
 
 // Bytes read from the file at a time.
 inline constexpr size_t kReadChunk = 4096;
+// A source of this many bytes or more is not held: records keep 32-bit
+// offsets into the text. Input that has no size to ask for (a pipe, a
+// device) is held to the same bound while it is read, so that endless input
+// ends with the memory message before the memory runs out.
+inline constexpr size_t kMaxSourceBytes = 0xFFFFF000u;
 
 struct LineRecord {
   uint32_t offset = 0;  // of the text in LineStore::text
@@ -49,7 +54,8 @@ class TextBlock {
   TextBlock& operator=(const TextBlock&) = delete;
 
   // Makes room for `capacity` bytes, keeping those held. Throws
-  // std::bad_alloc when the memory cannot be had.
+  // std::bad_alloc when the memory cannot be had or `capacity` is above
+  // kMaxSourceBytes.
   void Reserve(size_t capacity);
   // Appends `size` bytes, growing the block as needed.
   void Append(const char* bytes, size_t size);
@@ -74,6 +80,9 @@ class TextBlock {
 struct LineStore {
   std::vector<LineRecord> records;
   TextBlock text;
+  // The size bound of LoadSource: kMaxSourceBytes (tests lower it, to show
+  // it without gigabytes of input).
+  size_t byte_limit = kMaxSourceBytes;
 
   std::string_view Text(size_t index) const {
     const LineRecord& r = records[index];

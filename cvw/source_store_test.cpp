@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "cvw/test_support.h"
+#include "platform/result_codes.h"
+#include "platform/test_pipe.h"
 
 namespace cvw {
 namespace {
@@ -66,6 +68,49 @@ TEST(SourceStore, NamesResolveWithoutRegardToCase) {
   EXPECT_EQ(LoadSource(dir + "/MAIN.C", &s, &store, nullptr), 0);
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(store.size(), 2u);
+}
+
+TEST(SourceStore, InputWithoutASizeIsHeldToTheBound) {
+  // The bound is 4 GiB; these runs lower it to show it.
+  constexpr size_t kBound = 64 * 1024;
+  const std::string kDone = "COMPLETED THE STACKING & ANALYSIS OF SOURCE\n";
+  const std::string kMemory = "ZELCVW003 : MEMORY ALLOCATE ERROR !! rc=8\n" + kDone;
+  struct PipeCase {
+    const char* name;
+    std::string text;
+    size_t times;
+    int code;
+  };
+  const PipeCase kCases[] = {
+      {"two lines", "a;\nb;\n", 1, 0},
+      {"one byte under the bound", std::string(kBound - 1, 'x'), 1, 0},
+      {"the bound", std::string(kBound, 'x'), 1, rc::kNotEnoughMemory},
+      {"far more than the bound", std::string(kBound, '\0'), 64, rc::kNotEnoughMemory},
+  };
+  for (const PipeCase& c : kCases) {
+    Settings s = test::MakeSettings('L');
+    LineStore store;
+    store.byte_limit = kBound;
+    ChildPipe pipe(c.text, c.times);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(LoadSource(pipe.Path(), &s, &store, nullptr), c.code) << c.name;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.code == 0 ? kDone : kMemory) << c.name;
+    if (c.code == 0) {
+      EXPECT_EQ(std::string(store.text.data(), store.text.size()), c.text) << c.name;
+    }
+    // Reading stopped at the bound: the rest of the input was never taken.
+    if (c.times > 1) {
+      EXPECT_FALSE(pipe.WroteAll()) << c.name;
+    }
+  }
+  const std::string dir = test::TempDir("bound");
+  test::WriteFile(dir + "/big.c", std::string(kBound, 'x'));
+  Settings s = test::MakeSettings('L');
+  LineStore store;
+  store.byte_limit = kBound;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(LoadSource(dir + "/big.c", &s, &store, nullptr), rc::kNotEnoughMemory);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), kMemory);
 }
 
 TEST(SourceStore, MissingFileGivesTheOpenCode) {

@@ -11,6 +11,7 @@
 #include "cvw/pad_chart.h"
 #include "cvw/source_store.h"
 #include "platform/dos.h"
+#include "platform/report_output.h"
 #include "platform/report_terminal.h"
 
 namespace cvw {
@@ -73,6 +74,7 @@ int NotBuilt(char mode) {
 static int RunMode(Settings& s);
 
 int RunViewer(const std::vector<std::string>& args) {
+  int result = 0;
   try {
     Settings s;
     s.machine_mode = DosGetMachineMode();
@@ -82,12 +84,15 @@ int RunViewer(const std::vector<std::string>& args) {
     }
     EchoParameters(s);
     ShowReportsAsUtf8(s.Japanese() ? 932 : 437);
-    return RunMode(s);
+    result = RunMode(s);
   } catch (const std::bad_alloc&) {
     // A store that cannot grow ends the run as a failed allocation does.
     WriteMessage("ZELCVW003 : MEMORY ALLOCATE ERROR !! rc=%d\n", rc::kNotEnoughMemory);
-    return rc::kNotEnoughMemory;
+    result = rc::kNotEnoughMemory;
   }
+  // A report that did not reach its file ends the run with the write's code.
+  const uint16_t written = EndReport(stdout, stderr, "ZELCVW005 : stdout WRITE ERROR !!! rc=%d\n");
+  return written != 0 ? written : result;
 }
 
 static int RunMode(Settings& s) {
@@ -108,6 +113,7 @@ static int RunMode(Settings& s) {
 }
 
 void ViewerMain(int argc, char** argv) {
+  UseReportStream();
   static char out_buffer[1 << 16];
   std::setvbuf(stdout, out_buffer, _IOFBF, sizeof out_buffer);
   std::vector<std::string> args(argv + 1, argv + argc);

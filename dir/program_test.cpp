@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dir/test_run.h"
+#include "platform/test_output_run.h"
 #include "platform/test_support.h"
 
 namespace {
@@ -38,6 +39,13 @@ TEST(DirProgram, ExitStatus) {
   ProgramRun missing = RunProgram("ZELDIR", "t/none.c");
   EXPECT_EQ(missing.status, 18);
   EXPECT_EQ(missing.err, "ZELDIR003 : FILE NOT FOUND !!\n");
+}
+
+TEST(DirProgram, ListingThatCannotBeWrittenIsReported) {
+  TempDir dir;
+  dir.Write("t/a.c", "a");
+  ExpectBrokenOutputHandled(BuiltProgram("ZELDIR"), {"-L", "t"},
+                            "ZELDIR008 : stdout WRITE ERROR !! rc=112\n");
 }
 
 TEST(DirProgram, RealModeBuildListsTheSameTree) {

@@ -5,6 +5,7 @@
 #include "dir/options.h"
 #include "dir/state.h"
 #include "dir/work_path.h"
+#include "platform/report_output.h"
 #include "platform/report_terminal.h"
 #include "platform/result_codes.h"
 #include "platform/system.h"
@@ -40,9 +41,7 @@ void PrintSummary(DirState* state, char drive) {
   }
 }
 
-}  // namespace
-
-int RunZelDir(std::span<const std::string> args, std::FILE* out, std::FILE* err) {
+int RunListing(std::span<const std::string> args, std::FILE* out, std::FILE* err) {
   DirState state;
   state.out = out;
   state.err = err;
@@ -98,4 +97,13 @@ int RunZelDir(std::span<const std::string> args, std::FILE* out, std::FILE* err)
   }
   PrintSummary(&state, work.drive);
   return status;
+}
+
+}  // namespace
+
+int RunZelDir(std::span<const std::string> args, std::FILE* out, std::FILE* err) {
+  int status = RunListing(args, out, err);
+  // A listing that did not reach its file ends with the write's code.
+  uint16_t written = EndReport(out, err, "ZELDIR008 : stdout WRITE ERROR !! rc=%d\n");
+  return written != 0 ? written : status;
 }

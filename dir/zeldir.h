@@ -9,5 +9,6 @@
 // `out`, usage and messages on `err`. Returns the exit status: the code of
 // the last directory search (18 after a full listing), 0 for a single named
 // object, the search's code when the path is not found, -1 for a parameter
-// error.
+// error; the code of the failed write when the listing could not be written
+// whole.
 int RunZelDir(std::span<const std::string> args, std::FILE* out, std::FILE* err);

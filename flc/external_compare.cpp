@@ -119,6 +119,15 @@ uint16_t FlcRunExternalCompare(FlcRun* run, const std::string& name1, const std:
   if (run_code != 0) {
     DosDelete(work);
     std::fprintf(run->err, "ZELFLC043 : CANNOT EXECUTE THE COMPARE PROGRAM !! rc=%d\n", run_code);
+    return run_code;
   }
-  return run_code;
+  // A child that ended with an error (a report it could not write whole
+  // among them) leaves a work file that is not the whole compare: the user
+  // is told, and the work file stays for what it holds.
+  if (result.termination == 0 && result.exit_code != 0) {
+    std::fprintf(run->err, "ZELFLC045 : THE COMPARE PROGRAM ENDED WITH AN ERROR !! rc=%d\n",
+                 result.exit_code);
+    return result.exit_code;
+  }
+  return 0;
 }

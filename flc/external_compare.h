@@ -19,7 +19,8 @@ void FlcBuildCommand(const FlcRun& run, const std::string& name1, const std::str
 // Runs the external compare of the pair with standard output switched to
 // the work file numbered `run->work_file_number`. Returns 0, or the code of
 // the step that failed (then its message is on standard error); a program
-// that cannot be started leaves no work file. A name holding a blank or a
+// that cannot be started leaves no work file. A child that ends with a
+// non-zero exit code is reported with that code, its work file kept. A name holding a blank or a
 // tab is not passed to a child (123, as for a program that cannot start),
 // nor is a special file of no size by its search record `info1`, `info2`
 // (5: the child would wait in its open for ever).

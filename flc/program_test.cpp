@@ -7,6 +7,7 @@
 #include <string>
 
 #include "flc/test_run.h"
+#include "platform/test_output_run.h"
 
 namespace {
 
@@ -128,6 +129,27 @@ TEST_F(FlcPrograms, ParameterErrorsEndWithStatusZero) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err.rfind("ZELFLC001 : ZELFLC Ver2.0 PARAMETER ERROR !!\n", 0), 0u) << r.err;
   }
+}
+
+TEST_F(FlcPrograms, ReportThatCannotBeWrittenIsReported) {
+  ExpectBrokenOutputHandled(programs_ + "/ZELFLC", {one_, two_},
+                            "ZELFLC003 : stdout WRITE ERROR !! rc=112\n");
+}
+
+TEST_F(FlcPrograms, ChildThatEndsWithAnErrorIsReported) {
+  AddStandIns();
+  // As ZELCMP ends when its report did not reach the work file whole.
+  setenv("ZELFLC_STANDIN_EXIT", "112", 1);
+  FlcResult r = Run("ZELFLC", {"-EG", "../one/a.c", "../two/a.c"});
+  unsetenv("ZELFLC_STANDIN_EXIT");
+  EXPECT_EQ(r.err,
+            "** The ZELCMP or ZELCMPR is executed. Now standerd output is ZELFLC_D.001. **\n"
+            "stand-in ran\n"
+            "** The ZELCMP or ZELCMPR ended. **\n"
+            "ZELFLC045 : THE COMPARE PROGRAM ENDED WITH AN ERROR !! rc=112\n");
+  // What the child wrote stays for the user.
+  EXPECT_TRUE(WorkFileExists("ZELFLC_D.001"));
+  EXPECT_EQ(r.status, 0);
 }
 
 TEST_F(FlcPrograms, ExternalRunWritesTheWorkFile) {

@@ -7,8 +7,17 @@
 #include "flc/pairing.h"
 #include "flc/scan_binding.h"
 #include "platform/find.h"
+#include "platform/report_output.h"
 #include "platform/report_terminal.h"
 #include "platform/system.h"
+
+namespace {
+
+// A report that did not reach its file is the one failure that does not end
+// with 0: the caller would take the file for the whole report.
+constexpr const char* kWriteError = "ZELFLC003 : stdout WRITE ERROR !! rc=%d\n";
+
+}  // namespace
 
 int RunZelFlc(std::span<const std::string> args, std::FILE* out, std::FILE* err) {
   FlcRun run;
@@ -27,7 +36,7 @@ int RunZelFlc(std::span<const std::string> args, std::FILE* out, std::FILE* err)
       // Without the scan the two paths are compared as they stand.
       std::fprintf(err, "ZELFLC002 : ZELDIR.DLL LOAD ERROR\n");
       FlcCompareFileInfo(&run, run.settings.path1, run.settings.path2, 1);
-      return 0;
+      return EndReport(out, err, kWriteError);
     }
     run.scan = binding.proc;
     FlcResolveAndPair(&run);
@@ -35,5 +44,5 @@ int RunZelFlc(std::span<const std::string> args, std::FILE* out, std::FILE* err)
     std::fprintf(err, "ZELCMP021 : MEMORY ALLOCATE ERROR\n");
   }
   ReleaseScan(&binding);
-  return 0;
+  return EndReport(out, err, kWriteError);
 }

@@ -6,5 +6,6 @@
 #include <string>
 
 // Runs ZELFLC on the arguments after the program name: the report on `out`,
-// usage, messages and progress lines on `err`. Always returns 0.
+// usage, messages and progress lines on `err`. Returns 0, or the code of the
+// failed write when the report could not be written whole.
 int RunZelFlc(std::span<const std::string> args, std::FILE* out, std::FILE* err);
