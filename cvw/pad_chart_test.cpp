@@ -141,6 +141,22 @@ TEST(PadChart, LineNumbersWithDigitTwo) {
   EXPECT_EQ(Chart("void f(void)\n{\n\ty();\n}\n").find("0003"), std::string::npos);
 }
 
+TEST(PadChart, LineNumbersAtTheEndOfAFile) {
+  // The do stands on line 4, the file's last; it has no body, so its top
+  // ends in the corner.
+  const std::string out = Chart("int f(void)\n{\n    while (a) {\n        do\n", 0x02);
+  const std::string top = B(6) + "\xC2\xC4\xC4\xC4" + Strokes(2) + "0003" + Strokes(12) +
+                          "\xC4\xC2\xC4\xC2\xC4\xC4\xC4\xC4" + "\xC2\xC4\xC4\xC4" + Strokes(2) +
+                          "0004" + Strokes(12) + "\xC4\xC2\xC4\xBF    \n";
+  EXPECT_NE(out.find(top), std::string::npos) << out;
+  // A statement that runs on to the file's last line shows both lines.
+  const std::string last = Chart("int f(void)\n{\n    y(a,\n  b", 0x02);
+  EXPECT_NE(last.find(B(6) + "\xC2\xC4\xC4\xC4" + Strokes(2) + "0003--0004" + Strokes(6) +
+                      Strokes(5) + "\xBF  \n"),
+            std::string::npos)
+      << last;
+}
+
 TEST(PadChart, DeepLoopsContinueBehindAConnector) {
   const std::string out = Chart(
       "void f(void)\n{\n while (a)\n  while (b)\n   while (c)\n    while (d)\n     x();\n}\n");
