@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "cvw/pieces.h"
 
@@ -163,8 +164,10 @@ class PadDrawer : public PadRowSink {
   void DrawHeader(const ChartRecord& r);
   void DrawEnd();
   void ConnectorBox(int column, int at, uint16_t number, uint16_t sub, bool lead);
+  // Draws a symbol of `kind` for record `index`; `below` is text that starts
+  // on a row of its own after `text` (the while that closes a do).
   int DrawSymbol(int kind, int column, int at, size_t index, std::string_view text, bool first,
-                 bool last, bool bodiless);
+                 bool last, bool bodiless, std::string_view below = {});
   void SetPattern(int column, std::string_view piece);
 
   std::vector<ChartRecord>& recs_;
@@ -271,7 +274,7 @@ int PadDrawer::Reserve(int column, int at, int rows) {
 }
 
 int PadDrawer::DrawSymbol(int kind, int column, int at, size_t index, std::string_view text,
-                          bool first, bool last, bool bodiless) {
+                          bool first, bool last, bool bodiless, std::string_view below) {
   const ChartRecord& rec = recs_[index];
   start_row_[column] = at;
   char line_numbers[24] = "";
@@ -326,6 +329,7 @@ int PadDrawer::DrawSymbol(int kind, int column, int at, size_t index, std::strin
             {p_.left[item.piece], std::string_view("                  "), p_.right[item.piece]});
         rest.remove_prefix(
             WrapCopy(cell + shape.text_offset, static_cast<size_t>(shape.text_width), rest));
+        if (rest.empty()) rest = std::exchange(below, std::string_view());
         ++repeat;
         ++row;
       } while (!rest.empty() && repeat < 18 && row + following < kTextRowLimit);
@@ -500,7 +504,7 @@ void PadDrawer::DrawChart(size_t start) {
 
     int kind;
     std::string_view text = rec.text;
-    std::string do_text;  // a do's text with the while that closes it
+    std::string_view closing;  // the while that closes a do
     if (rec.kind & kLfElse) {
       if (!(rec.kind & kLfIf)) {
         kind = 3;
@@ -514,11 +518,8 @@ void PadDrawer::DrawChart(size_t start) {
         kind = 42;
         if (same_after && (recs_[end].kind & kLfLoop)) {
           recs_[end].marks |= kMarkDrawn | kMarkDoWhile;
-          // The closing while goes on the rows below the do.
-          do_text = rec.text;
-          do_text.resize(((do_text.size() + 23) / 24) * 24, ' ');
-          do_text += recs_[end].text;
-          text = do_text;
+          // The closing while goes on the rows below the do's text.
+          closing = recs_[end].text;
         }
       } else {
         kind = 41;
@@ -573,7 +574,7 @@ void PadDrawer::DrawChart(size_t start) {
       at = std::max(count_[column], start_row_[column - 1]);  // beside its parent
     }
     DrawSymbol(kind, column, at, i, text, first && !(kind == 22 && rec.branch_pos >= 2), last,
-               bodiless);
+               bodiless, closing);
     rec.marks |= kMarkDrawn;
     deepest_column_ = column;
     prev_level = rec.level;

@@ -128,6 +128,40 @@ TEST(PadChart, JumpsLabelsAndTheRowLimit) {
   EXPECT_EQ(out.find("argument_39"), std::string::npos);
 }
 
+TEST(PadChart, ADoBoxKeepsItsBarsBesideItsClosingWhile) {
+  // do and while(c) are the loop box's text rows (piece 13, whose right
+  // piece carries the bars); t() hangs beside the do.
+  const std::string source = "void f(void)\n{\n    do {\n        t();\n    } while (c);\n}\n";
+  const std::string single = B(6) + "\xC2\xC4\xC4\xC4" + Strokes(18) +
+                             "\xC4\xC2\xC4\xC2\xC4\xC4\xC4\xC4" + "\xC2\xC4\xC4\xC4" +
+                             Strokes(18) + Strokes(5) + "\xBF  \n" +
+                             // do
+                             B(6) + "\xB3 do" + B(18) + " \xB3 \xB3    " + "\xB3 t();" + B(21) +
+                             "\xB3  \n" +
+                             // while(c), and the bottom of t()
+                             B(6) + "\xB3 while(c)" + B(12) + " \xB3 \xB3    " + "\xC0\xC4\xC4\xC4" +
+                             Strokes(18) + Strokes(5) + "\xD9  \n" +
+                             // the bottom of the loop box
+                             B(6) + "\xC0\xC4\xC4\xC4" + Strokes(18) + "\xC4\xC1\xC4\xD9    " + B(30) +
+                             "\n";
+  EXPECT_NE(Chart(source).find(single), std::string::npos) << Chart(source);
+  const std::string h = "\x84\x9F";  // ─
+  const std::string v = "\x84\xA0";  // │
+  std::string h9;
+  for (int n = 0; n < 9; ++n) h9 += h;
+  const std::string dbl = B(6) + "\x84\xA6" + h + h9 + "\x84\xA6\x84\xA6" + h + h + "\x84\xA6" + h +
+                          h9 + h + h + "\x84\xA2  \n" +
+                          // do
+                          B(6) + v + "do" + B(18) + v + v + B(4) + v + "t();" + B(16) + B(4) + v +
+                          "  \n" +
+                          // while(c), and the bottom of t()
+                          B(6) + v + "while(c)" + B(12) + v + v + B(4) + "\x84\xA4" + h + h9 + h + h +
+                          "\x84\xA3  \n" +
+                          // the bottom of the loop box
+                          B(6) + "\x84\xA4" + h + h9 + "\x84\xA8\x84\xA3    " + B(30) + "\n";
+  EXPECT_NE(Chart(source, 0x81).find(dbl), std::string::npos) << Chart(source, 0x81);
+}
+
 TEST(PadChart, LineNumbersWithDigitTwo) {
   const std::string out = Chart("void f(void)\n{\n\tx(a,\n\t  b,\n\t  c);\n\ty();\n}\n", 0x02);
   EXPECT_NE(out.find("\xC2\xC4\xC4\xC4\xC4\xC4"
