@@ -549,7 +549,9 @@ void PadDrawer::DrawChart(size_t start) {
     // Going back to a shallower column prints the rows filled so far.
     if (column < deepest_column_) FlushRows(column);
     if (!header && column == 0 && (rec.marks & kMarkCaseDeferred)) {
-      if (i != start) {
+      // Each case after the first hangs behind its own connector box; the
+      // first follows the chart's own box, whatever stands before it.
+      if (case_sub > 0) {
         FlushRows(0);
         ConnectorBox(0, count_[0], head.connector_no, case_sub, false);
       }

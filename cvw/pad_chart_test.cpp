@@ -224,6 +224,31 @@ TEST(PadChart, ADeepSwitchDefersItsCasesWithSubNumbers) {
   EXPECT_GT(out.find("case 2:"), end_box);
 }
 
+TEST(PadChart, TheFirstCaseOfADeferredSwitchHasNoBoxOfItsOwn) {
+  // The switch in the third column is cut; its body begins with an if, so
+  // default: is its first case and follows the chart's box without one.
+  const std::string out = Chart(
+      "void f(void)\n{\n    while (a) {\n        while (b) {\n            switch (c) {\n"
+      "                if (d) x();\n            default:\n                y();\n            }\n"
+      "        }\n    }\n}\n");
+  const std::string deferred =
+      B(6) + B(2) + " / 001 \\ " + B(19) + B(30) + "\n" + B(6) + B(2) + " \\     / " + B(19) + B(30) +
+      "\n" +
+      // if(d), with x() beside it
+      B(6) + "\xC2\xC4\xC4\xC4" + Strokes(18) + Strokes(8) + "\xC2\xC4\xC4\xC4" + Strokes(18) +
+      Strokes(5) + "\xBF  \n" + B(6) + "\xB3   " + B(18) + "  /     " + "\xB3 x();" + B(21) +
+      "\xB3  \n" + B(6) + "\xB3 if(d)" + B(15) + " \xB3      " + "\xC0\xC4\xC4\xC4" + Strokes(18) +
+      Strokes(5) + "\xD9  \n" + B(6) + "\xB3   " + B(18) + "  \\     " + B(30) + "\n" + B(6) +
+      "\xC3\xC4\xC4\xC4" + Strokes(18) + Strokes(4) + B(4) + B(30) + "\n" +
+      // default: and y()
+      B(6) + "\xB3 default:" + B(20) + "\n" + B(6) + "\xC3\xC4\xC4\xC4" + Strokes(18) + Strokes(5) +
+      "\xBF  \n" + B(6) + "\xB3 y();" + B(21) + "\xB3  \n" + B(6) + "\xC0\xC4\xC4\xC4" + Strokes(18) +
+      Strokes(5) + "\xD9  \n" + "\n\n";
+  const size_t end_box = out.find(" \\     / \n");
+  ASSERT_NE(end_box, std::string::npos) << out;
+  EXPECT_EQ(out.substr(end_box + 10), "\n\n" + deferred);
+}
+
 // Collects what the compare view's frames need: each row and the records
 // drawn in it.
 class RecordingSink : public PadRowSink {
