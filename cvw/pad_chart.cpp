@@ -179,10 +179,10 @@ class PadDrawer : public PadRowSink {
   int lines_ = 0;
   uint16_t next_connector_ = 1;
   char rows_[kPadRowsMax][kPadRowBytes + 1];
-  int count_[5] = {};
-  int record_in_[5] = {};
+  int count_[kSlots] = {};
+  int record_in_[kSlots] = {};
   int row_records_[kPadRowsMax][kPadSlots];
-  int start_row_[5] = {};
+  int start_row_[kSlots] = {};
   int deepest_column_ = -1;
   char pattern_[kPadRowBytes + 1];
   char foot_[kPadRowBytes + 1];
@@ -224,7 +224,7 @@ void PadDrawer::ClearGroup(int rows) {
     rows_[r][kPadRowBytes] = '\0';
     for (int& record : row_records_[r]) record = -1;
   }
-  for (int c = 0; c < 5; ++c) {
+  for (int c = 0; c < kSlots; ++c) {
     count_[c] = 0;
     record_in_[c] = -1;
     start_row_[c] = 0;
@@ -382,7 +382,6 @@ int PadDrawer::DrawSymbol(int kind, int column, int at, size_t index, std::strin
 }
 
 void PadDrawer::ConnectorBox(int column, int at, uint16_t number, uint16_t sub, bool lead) {
-  if (column >= kSlots) return;  // past the row buffer: the number alone is kept
   at = Reserve(column, std::max(at, count_[column]), 2);
   char text[16];
   char* row1 = Cell(at, column);

@@ -249,6 +249,49 @@ TEST(PadChart, TheFirstCaseOfADeferredSwitchHasNoBoxOfItsOwn) {
   EXPECT_EQ(out.substr(end_box + 10), "\n\n" + deferred);
 }
 
+TEST(PadChart, ABodyCutInTheLastColumnKeepsItsConnector) {
+  // A bare block puts the if in the last column (the fourth of the
+  // single-byte set, the fifth of the double-byte one); its connector box
+  // stands in the next column in both sets, and the cut body follows behind
+  // the same box.
+  struct CutCase {
+    uint8_t flags;
+    int loops;  // while loops around the block
+    int box_column;
+    std::string stroke, hex1, hex3, hex4, hex6;
+  };
+  const CutCase kCases[] = {
+      {0x01, 2, 4, "\xC4\xC4", " / ", " \\ ", " \\ ", " / "},
+      {0x81, 3, 5, "\x84\x9F", " \x81\x5E", " \x81\x5F", "\x81\x5F ", "\x81\x5E "},
+  };
+  for (const CutCase& c : kCases) {
+    std::string source = "void f(void)\n{\n";
+    for (int n = 0; n < c.loops; ++n) source += "while (a) {\n";
+    source += "y();\n{\nif (d) {\nx();\n}\n}\n";
+    for (int n = 0; n < c.loops; ++n) source += "}\n";
+    source += "}\n";
+    const std::string out = Chart(source, c.flags);
+    const std::string top = c.stroke + c.hex1 + "001" + c.hex4 + B(19);
+    const std::string bottom = B(2) + c.hex3 + "   " + c.hex6 + B(19);
+    ASSERT_EQ(top.size(), 30u);
+    const size_t row = out.find(top + "\n");
+    ASSERT_NE(row, std::string::npos) << out;
+    const size_t line = out.rfind('\n', row) + 1;
+    EXPECT_EQ(row - line, static_cast<size_t>(6 + 30 * c.box_column));
+    const size_t next = row + 31;
+    EXPECT_EQ(out.substr(next + 6 + 30 * c.box_column, 31), bottom + "\n") << out;
+    // The deferred chart: the box in column 0, x() below it.
+    const size_t end_box = out.find(c.hex3 + "   " + c.hex6 + "\n");
+    ASSERT_NE(end_box, std::string::npos);
+    EXPECT_NE(out.find("\n\n\n" + B(8) + c.hex1 + "001" + c.hex4 + B(19) + "\n" + B(8) + c.hex3 +
+                           "   " + c.hex6 + B(19) + "\n",
+                       end_box),
+              std::string::npos)
+        << out;
+    EXPECT_GT(out.find("x();"), end_box);
+  }
+}
+
 // Collects what the compare view's frames need: each row and the records
 // drawn in it.
 class RecordingSink : public PadRowSink {
