@@ -571,8 +571,10 @@ void PadDrawer::DrawChart(size_t start) {
       DrawSymbol(rec.branch_pos == 2 ? 5 : 3, column - 1, count_[column - 1], i, "", false,
                  branch_last, branch_end == i + 1);
       at = start_row_[column - 1];
-    } else if (first && column > 0) {
-      at = std::max(count_[column], start_row_[column - 1]);  // beside its parent
+    } else if (rec.level > prev_level && prev_level >= base && column > 0) {
+      // A body starts beside the statement it belongs to, also when a bare
+      // block puts it more than one column to the right.
+      at = std::max(count_[column], start_row_[prev_level - base]);
     }
     DrawSymbol(kind, column, at, i, text, first && !(kind == 22 && rec.branch_pos >= 2), last,
                bodiless, closing);

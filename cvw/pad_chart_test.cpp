@@ -81,6 +81,32 @@ TEST(PadChart, SelectionWithTwoBranches) {
             std::string::npos);
 }
 
+TEST(PadChart, ABodyDeeperThanTheNextColumnStartsBesideItsStatement) {
+  // The bare block puts the while's if two columns to its right; the if
+  // starts on the while's first row, not beside init().
+  const std::string out = Chart(
+      "void f(void)\n{\n    init(n == state);\n    while (idx) {\n        {\n"
+      "            if (count) {\n                x();\n            }\n        }\n    }\n}\n",
+      0x02);
+  const std::string group =
+      // init(), alone in its rows
+      B(6) + "\xC2\xC4\xC4\xC4" + Strokes(2) + "0003" + Strokes(12) + Strokes(5) + "\xBF  " + B(90) +
+      "\n" + B(6) + "\xB3 init(n==state);" + B(10) + "\xB3  " + B(90) + "\n" + B(6) +
+      "\xC3\xC4\xC4\xC4" + Strokes(18) + Strokes(5) + "\xD9  " + B(90) + "\n" +
+      // the while, the if two columns on, x() beside the if
+      B(6) + "\xC3\xC4\xC4\xC4" + Strokes(2) + "0004" + Strokes(12) +
+      "\xC4\xC2\xC4\xC2\xC4\xC4\xC4\xC4" + B(30) + "\xC3\xC4\xC4\xC4" + Strokes(2) + "0006" +
+      Strokes(12) + Strokes(8) + "\xC2\xC4\xC4\xC4" + Strokes(2) + "0007" + Strokes(12) + Strokes(5) +
+      "\xBF  \n" + B(6) + "\xB3 while(idx)" + B(10) + " \xB3 \xB3    " + B(30) + "\xB3   " + B(18) +
+      "  /     " + "\xB3 x();" + B(21) + "\xB3  \n" + B(6) + "\xC0\xC4\xC4\xC4" + Strokes(18) +
+      "\xC4\xC1\xC4\xD9    " + B(30) + "\xB3 if(count)" + B(11) + " \xB3      " + "\xC0\xC4\xC4\xC4" +
+      Strokes(18) + Strokes(5) + "\xD9  \n" + B(66) + "\xB3   " + B(18) + "  \\     " + B(30) + "\n" +
+      B(66) + "\xC0\xC4\xC4\xC4" + Strokes(18) + Strokes(4) + B(4) + B(30) + "\n" +
+      // the end box follows
+      B(7) + "\xC4\xC4\xC1\xC4";
+  EXPECT_NE(out.find("\n" + group), std::string::npos) << out;
+}
+
 TEST(PadChart, TheLastCaseBranchClosesTheColumnOnlyWhenTheSwitchIsLast) {
   // After the switch comes z(): the branch of the last case is not last, so
   // its bottom keeps the tee and the column's stroke runs on beside y().
