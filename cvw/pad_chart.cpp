@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "cvw/pieces.h"
@@ -186,6 +187,10 @@ class PadDrawer : public PadRowSink {
   int deepest_column_ = -1;
   char pattern_[kPadRowBytes + 1];
   char foot_[kPadRowBytes + 1];
+  // For the first record of each cut body: the level of the body's column
+  // 0, one deeper than the statement it was cut from (a bare block can put
+  // that first record deeper still).
+  std::unordered_map<size_t, int> deferred_base_;
 };
 
 void PadDrawer::RowGroup(char (*rows)[kPadRowBytes + 1], int count, const int (*)[kPadSlots], int) {
@@ -469,11 +474,13 @@ void PadDrawer::DrawChart(size_t start) {
     DrawHeader(head);
     head.marks |= kMarkDrawn;
     ++i;
-    // An empty body: the next record is already the next function.
-    base = (i < recs_.size() && recs_[i].level > 0) ? recs_[i].level : 1;
-    prev_level = base - 1;
+    // Column 0 holds the statements directly in the function body, also
+    // when a bare block puts the first one deeper.
+    base = 1;
+    prev_level = 0;
   } else {
-    base = head.level;
+    const auto found = deferred_base_.find(start);
+    base = found != deferred_base_.end() ? found->second : head.level;
     ConnectorBox(0, 0, head.connector_no, 0, false);
     prev_level = base - 1;
   }
@@ -482,7 +489,27 @@ void PadDrawer::DrawChart(size_t start) {
     ChartRecord& rec = recs_[i];
     if (rec.marks & kMarkDrawn) continue;
     const int column = rec.level - base;
-    if (column >= columns_) continue;  // drawn with a deferred body
+    if (column >= columns_) {
+      // Bare blocks put this record past the last column with no control
+      // statement there to cut: the records from here that stand past the
+      // page become a chart of their own behind a connector beside the
+      // record drawn before them.
+      size_t run_end = i;
+      int run_base = rec.level;
+      for (; run_end < recs_.size() && recs_[run_end].level >= base + columns_; ++run_end) {
+        run_base = std::min<int>(run_base, recs_[run_end].level);
+      }
+      const int box_column = prev_level >= base ? prev_level - base + 1 : 0;
+      const uint16_t number = next_connector_++;
+      rec.connector_no = number;
+      deferred_base_[i] = run_base;
+      ConnectorBox(box_column, box_column > 0 ? start_row_[box_column - 1] : count_[0], number, 0,
+                   box_column > 0);
+      deepest_column_ = box_column;
+      prev_level = base + box_column;  // the box stands for the cut records
+      i = run_end - 1;
+      continue;
+    }
     size_t end = i + 1;
     int deepest = rec.level;
     int jumps = 0;
@@ -571,6 +598,8 @@ void PadDrawer::DrawChart(size_t start) {
       DrawSymbol(rec.branch_pos == 2 ? 5 : 3, column - 1, count_[column - 1], i, "", false,
                  branch_last, branch_end == i + 1);
       at = start_row_[column - 1];
+    } else if (i == start) {
+      at = std::max(count_[column], count_[0]);  // below the chart's connector box
     } else if (rec.level > prev_level && prev_level >= base && column > 0) {
       // A body starts beside the statement it belongs to, also when a bare
       // block puts it more than one column to the right.
@@ -589,6 +618,7 @@ void PadDrawer::DrawChart(size_t start) {
       // a numbered connector.
       const uint16_t number = next_connector_++;
       recs_[i + 1].connector_no = number;
+      deferred_base_[i + 1] = rec.level + 1;
       ConnectorBox(column + 1, start_row_[column], number, 0, true);
       if (rec.kind & kLfSwitch) {
         // One empty branch per further case, each with the same connector

@@ -233,6 +233,46 @@ TEST(PadChart, DeepLoopsContinueBehindAConnector) {
   EXPECT_EQ(out.find("PAD - "), out.rfind("PAD - "));  // one heading
 }
 
+TEST(PadChart, EveryCutBodyIsOneChartBehindANumberedConnector) {
+  // Bare blocks can put a cut body's first record deeper than the rest of
+  // it, or records past the last column with no control statement to cut:
+  // each cut body is still one chart, behind connector 001 (numbers start
+  // at 1), drawn after the end box.
+  struct DeepCase {
+    const char* source;
+    const char* deferred;  // a statement of the cut body
+  };
+  const DeepCase kCases[] = {
+      // an unfinished file: the cut switch's body starts inside a block
+      {"func1(a, b)\n{\n    switch (j) {\n        if (Flag) {\n            switch (i) {\n"
+       "                        }\n                    switch (idx) {\n                {\n"
+       "                        y;\n                }\n            case K1:",
+       "case K1:"},
+      {"void f(void)\n{\n    while (a) {\n        {{{{ x(); }}}}\n    }\n    z();\n}\n", "x();"},
+      {"void f(void)\n{\n    {{{{{ x(); }}}}}\n    z();\n}\n", "x();"},
+  };
+  for (const DeepCase& c : kCases) {
+    const std::string out = Chart(c.source);
+    EXPECT_EQ(out.find(" / 000 \\ "), std::string::npos) << out;
+    const size_t end_box = out.find(" / end \\ ");
+    ASSERT_NE(end_box, std::string::npos) << out;
+    const size_t head = out.find("\n\n\n" + B(8) + " / 001 \\ ", end_box);
+    EXPECT_NE(head, std::string::npos) << out;
+    EXPECT_GT(out.find(c.deferred), head) << out;
+    EXPECT_LT(out.find(" / 001 \\ "), end_box) << out;
+    EXPECT_EQ(out.find("\n\n\n", head + 1), out.size() - 3) << out;  // one deferred chart
+  }
+  // The first: y; below the box, one column in; the case in column 0.
+  const std::string out = Chart(kCases[0].source);
+  const std::string deferred =
+      B(8) + " / 001 \\ " + B(19) + B(30) + "\n" + B(8) + " \\     / " + B(19) + B(30) + "\n" + B(36) +
+      "\xC2\xC4\xDA\xC4" + Strokes(18) + Strokes(5) + "\xBF  \n" + B(36) + "\xB3 \xB3 y;" + B(21) +
+      "\xB3  \n" + B(36) + "\xC0\xC4\xC0\xC4" + Strokes(18) + Strokes(5) + "\xD9  \n" + B(6) +
+      "\xB3 case K1:" + B(20) + "\n\n\n";
+  ASSERT_GE(out.size(), deferred.size());
+  EXPECT_EQ(out.substr(out.size() - deferred.size()), deferred);
+}
+
 TEST(PadChart, ADeepSwitchDefersItsCasesWithSubNumbers) {
   const std::string out = Chart(
       "void f(void)\n{\n while (a)\n  while (b) {\n   {\n    switch (c) {\n"
