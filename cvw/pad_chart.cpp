@@ -666,8 +666,12 @@ void PadDrawer::PrintAll() {
       PrintLine(heading);
       PrintBlank(1);
     }
+    // A deferred body whose first record bare blocks put past the last
+    // column hands that record on to a connector of its own; it is drawn
+    // next, from its own level.
+    const uint16_t connector = recs_[start].connector_no;
     DrawChart(start);
-    recs_[start].marks |= kMarkDrawn;
+    if (recs_[start].connector_no == connector) recs_[start].marks |= kMarkDrawn;
     PrintBlank(2);
   }
 }

@@ -236,31 +236,43 @@ TEST(PadChart, DeepLoopsContinueBehindAConnector) {
 TEST(PadChart, EveryCutBodyIsOneChartBehindANumberedConnector) {
   // Bare blocks can put a cut body's first record deeper than the rest of
   // it, or records past the last column with no control statement to cut:
-  // each cut body is still one chart, behind connector 001 (numbers start
-  // at 1), drawn after the end box.
+  // each cut body is still one chart, behind a connector numbered from 1,
+  // drawn after the end box.
   struct DeepCase {
     const char* source;
-    const char* deferred;  // a statement of the cut body
+    const char* deferred;  // a statement of the last cut body
+    int charts;            // deferred charts
   };
   const DeepCase kCases[] = {
       // an unfinished file: the cut switch's body starts inside a block
       {"func1(a, b)\n{\n    switch (j) {\n        if (Flag) {\n            switch (i) {\n"
        "                        }\n                    switch (idx) {\n                {\n"
        "                        y;\n                }\n            case K1:",
-       "case K1:"},
-      {"void f(void)\n{\n    while (a) {\n        {{{{ x(); }}}}\n    }\n    z();\n}\n", "x();"},
-      {"void f(void)\n{\n    {{{{{ x(); }}}}}\n    z();\n}\n", "x();"},
+       "case K1:", 1},
+      {"void f(void)\n{\n    while (a) {\n        {{{{ x(); }}}}\n    }\n    z();\n}\n", "x();", 1},
+      {"void f(void)\n{\n    {{{{{ x(); }}}}}\n    z();\n}\n", "x();", 1},
+      // the first record of a cut body is itself past the last column: it
+      // moves on behind connector 002
+      {"void f(void)\n{\n while (a)\n  while (b)\n   while (c) {\n    {{{{{ x(); }}}}}\n    y();\n"
+       "   }\n z();\n}\n",
+       "x();", 2},
   };
   for (const DeepCase& c : kCases) {
     const std::string out = Chart(c.source);
     EXPECT_EQ(out.find(" / 000 \\ "), std::string::npos) << out;
     const size_t end_box = out.find(" / end \\ ");
     ASSERT_NE(end_box, std::string::npos) << out;
-    const size_t head = out.find("\n\n\n" + B(8) + " / 001 \\ ", end_box);
-    EXPECT_NE(head, std::string::npos) << out;
-    EXPECT_GT(out.find(c.deferred), head) << out;
     EXPECT_LT(out.find(" / 001 \\ "), end_box) << out;
-    EXPECT_EQ(out.find("\n\n\n", head + 1), out.size() - 3) << out;  // one deferred chart
+    size_t head = end_box;
+    for (int n = 1; n <= c.charts; ++n) {
+      const std::string box = " / 00" + std::to_string(n) + " \\ ";
+      head = out.find("\n\n\n" + B(8) + box, head);
+      ASSERT_NE(head, std::string::npos) << box << out;
+      head += 3;
+    }
+    ASSERT_NE(out.find(c.deferred, head), std::string::npos) << out;
+    EXPECT_EQ(out.find(c.deferred), out.find(c.deferred, head)) << out;
+    EXPECT_EQ(out.find("\n\n\n", head), out.size() - 3) << out;  // no further chart
   }
   // The first: y; below the box, one column in; the case in column 0.
   const std::string out = Chart(kCases[0].source);
