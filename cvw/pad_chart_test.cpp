@@ -90,18 +90,19 @@ TEST(PadChart, ABodyDeeperThanTheNextColumnStartsBesideItsStatement) {
       0x02);
   const std::string group =
       // init(), alone in its rows
-      B(6) + "\xC2\xC4\xC4\xC4" + Strokes(2) + "0003" + Strokes(12) + Strokes(5) + "\xBF  " + B(90) +
-      "\n" + B(6) + "\xB3 init(n==state);" + B(10) + "\xB3  " + B(90) + "\n" + B(6) +
+      B(6) + "\xC2\xC4\xC4\xC4" + Strokes(2) + "0003" + Strokes(12) + Strokes(5) + "\xBF  " +
+      B(90) + "\n" + B(6) + "\xB3 init(n==state);" + B(10) + "\xB3  " + B(90) + "\n" + B(6) +
       "\xC3\xC4\xC4\xC4" + Strokes(18) + Strokes(5) + "\xD9  " + B(90) + "\n" +
       // the while, the if two columns on, x() beside the if
       B(6) + "\xC3\xC4\xC4\xC4" + Strokes(2) + "0004" + Strokes(12) +
       "\xC4\xC2\xC4\xC2\xC4\xC4\xC4\xC4" + B(30) + "\xC3\xC4\xC4\xC4" + Strokes(2) + "0006" +
-      Strokes(12) + Strokes(8) + "\xC2\xC4\xC4\xC4" + Strokes(2) + "0007" + Strokes(12) + Strokes(5) +
-      "\xBF  \n" + B(6) + "\xB3 while(idx)" + B(10) + " \xB3 \xB3    " + B(30) + "\xB3   " + B(18) +
-      "  /     " + "\xB3 x();" + B(21) + "\xB3  \n" + B(6) + "\xC0\xC4\xC4\xC4" + Strokes(18) +
-      "\xC4\xC1\xC4\xD9    " + B(30) + "\xB3 if(count)" + B(11) + " \xB3      " + "\xC0\xC4\xC4\xC4" +
-      Strokes(18) + Strokes(5) + "\xD9  \n" + B(66) + "\xB3   " + B(18) + "  \\     " + B(30) + "\n" +
-      B(66) + "\xC0\xC4\xC4\xC4" + Strokes(18) + Strokes(4) + B(4) + B(30) + "\n" +
+      Strokes(12) + Strokes(8) + "\xC2\xC4\xC4\xC4" + Strokes(2) + "0007" + Strokes(12) +
+      Strokes(5) + "\xBF  \n" + B(6) + "\xB3 while(idx)" + B(10) + " \xB3 \xB3    " + B(30) +
+      "\xB3   " + B(18) + "  /     " + "\xB3 x();" + B(21) + "\xB3  \n" + B(6) +
+      "\xC0\xC4\xC4\xC4" + Strokes(18) + "\xC4\xC1\xC4\xD9    " + B(30) + "\xB3 if(count)" + B(11) +
+      " \xB3      " + "\xC0\xC4\xC4\xC4" + Strokes(18) + Strokes(5) + "\xD9  \n" + B(66) +
+      "\xB3   " + B(18) + "  \\     " + B(30) + "\n" + B(66) + "\xC0\xC4\xC4\xC4" + Strokes(18) +
+      Strokes(4) + B(4) + B(30) + "\n" +
       // the end box follows
       B(7) + "\xC4\xC4\xC1\xC4";
   EXPECT_NE(out.find("\n" + group), std::string::npos) << out;
@@ -158,33 +159,30 @@ TEST(PadChart, ADoBoxKeepsItsBarsBesideItsClosingWhile) {
   // do and while(c) are the loop box's text rows (piece 13, whose right
   // piece carries the bars); t() hangs beside the do.
   const std::string source = "void f(void)\n{\n    do {\n        t();\n    } while (c);\n}\n";
-  const std::string single = B(6) + "\xC2\xC4\xC4\xC4" + Strokes(18) +
-                             "\xC4\xC2\xC4\xC2\xC4\xC4\xC4\xC4" + "\xC2\xC4\xC4\xC4" +
-                             Strokes(18) + Strokes(5) + "\xBF  \n" +
-                             // do
-                             B(6) + "\xB3 do" + B(18) + " \xB3 \xB3    " + "\xB3 t();" + B(21) +
-                             "\xB3  \n" +
-                             // while(c), and the bottom of t()
-                             B(6) + "\xB3 while(c)" + B(12) + " \xB3 \xB3    " + "\xC0\xC4\xC4\xC4" +
-                             Strokes(18) + Strokes(5) + "\xD9  \n" +
-                             // the bottom of the loop box
-                             B(6) + "\xC0\xC4\xC4\xC4" + Strokes(18) + "\xC4\xC1\xC4\xD9    " + B(30) +
-                             "\n";
+  const std::string single =
+      B(6) + "\xC2\xC4\xC4\xC4" + Strokes(18) + "\xC4\xC2\xC4\xC2\xC4\xC4\xC4\xC4" +
+      "\xC2\xC4\xC4\xC4" + Strokes(18) + Strokes(5) + "\xBF  \n" +
+      // do
+      B(6) + "\xB3 do" + B(18) + " \xB3 \xB3    " + "\xB3 t();" + B(21) + "\xB3  \n" +
+      // while(c), and the bottom of t()
+      B(6) + "\xB3 while(c)" + B(12) + " \xB3 \xB3    " + "\xC0\xC4\xC4\xC4" + Strokes(18) +
+      Strokes(5) + "\xD9  \n" +
+      // the bottom of the loop box
+      B(6) + "\xC0\xC4\xC4\xC4" + Strokes(18) + "\xC4\xC1\xC4\xD9    " + B(30) + "\n";
   EXPECT_NE(Chart(source).find(single), std::string::npos) << Chart(source);
   const std::string h = "\x84\x9F";  // ─
   const std::string v = "\x84\xA0";  // │
   std::string h9;
   for (int n = 0; n < 9; ++n) h9 += h;
-  const std::string dbl = B(6) + "\x84\xA6" + h + h9 + "\x84\xA6\x84\xA6" + h + h + "\x84\xA6" + h +
-                          h9 + h + h + "\x84\xA2  \n" +
-                          // do
-                          B(6) + v + "do" + B(18) + v + v + B(4) + v + "t();" + B(16) + B(4) + v +
-                          "  \n" +
-                          // while(c), and the bottom of t()
-                          B(6) + v + "while(c)" + B(12) + v + v + B(4) + "\x84\xA4" + h + h9 + h + h +
-                          "\x84\xA3  \n" +
-                          // the bottom of the loop box
-                          B(6) + "\x84\xA4" + h + h9 + "\x84\xA8\x84\xA3    " + B(30) + "\n";
+  const std::string dbl =
+      B(6) + "\x84\xA6" + h + h9 + "\x84\xA6\x84\xA6" + h + h + "\x84\xA6" + h + h9 + h + h +
+      "\x84\xA2  \n" +
+      // do
+      B(6) + v + "do" + B(18) + v + v + B(4) + v + "t();" + B(16) + B(4) + v + "  \n" +
+      // while(c), and the bottom of t()
+      B(6) + v + "while(c)" + B(12) + v + v + B(4) + "\x84\xA4" + h + h9 + h + h + "\x84\xA3  \n" +
+      // the bottom of the loop box
+      B(6) + "\x84\xA4" + h + h9 + "\x84\xA8\x84\xA3    " + B(30) + "\n";
   EXPECT_NE(Chart(source, 0x81).find(dbl), std::string::npos) << Chart(source, 0x81);
 }
 
@@ -276,11 +274,11 @@ TEST(PadChart, EveryCutBodyIsOneChartBehindANumberedConnector) {
   }
   // The first: y; below the box, one column in; the case in column 0.
   const std::string out = Chart(kCases[0].source);
-  const std::string deferred =
-      B(8) + " / 001 \\ " + B(19) + B(30) + "\n" + B(8) + " \\     / " + B(19) + B(30) + "\n" + B(36) +
-      "\xC2\xC4\xDA\xC4" + Strokes(18) + Strokes(5) + "\xBF  \n" + B(36) + "\xB3 \xB3 y;" + B(21) +
-      "\xB3  \n" + B(36) + "\xC0\xC4\xC0\xC4" + Strokes(18) + Strokes(5) + "\xD9  \n" + B(6) +
-      "\xB3 case K1:" + B(20) + "\n\n\n";
+  const std::string deferred = B(8) + " / 001 \\ " + B(19) + B(30) + "\n" + B(8) + " \\     / " +
+                               B(19) + B(30) + "\n" + B(36) + "\xC2\xC4\xDA\xC4" + Strokes(18) +
+                               Strokes(5) + "\xBF  \n" + B(36) + "\xB3 \xB3 y;" + B(21) +
+                               "\xB3  \n" + B(36) + "\xC0\xC4\xC0\xC4" + Strokes(18) + Strokes(5) +
+                               "\xD9  \n" + B(6) + "\xB3 case K1:" + B(20) + "\n\n\n";
   ASSERT_GE(out.size(), deferred.size());
   EXPECT_EQ(out.substr(out.size() - deferred.size()), deferred);
 }
@@ -310,8 +308,8 @@ TEST(PadChart, TheFirstCaseOfADeferredSwitchHasNoBoxOfItsOwn) {
       "                if (d) x();\n            default:\n                y();\n            }\n"
       "        }\n    }\n}\n");
   const std::string deferred =
-      B(6) + B(2) + " / 001 \\ " + B(19) + B(30) + "\n" + B(6) + B(2) + " \\     / " + B(19) + B(30) +
-      "\n" +
+      B(6) + B(2) + " / 001 \\ " + B(19) + B(30) + "\n" + B(6) + B(2) + " \\     / " + B(19) +
+      B(30) + "\n" +
       // if(d), with x() beside it
       B(6) + "\xC2\xC4\xC4\xC4" + Strokes(18) + Strokes(8) + "\xC2\xC4\xC4\xC4" + Strokes(18) +
       Strokes(5) + "\xBF  \n" + B(6) + "\xB3   " + B(18) + "  /     " + "\xB3 x();" + B(21) +
@@ -320,8 +318,8 @@ TEST(PadChart, TheFirstCaseOfADeferredSwitchHasNoBoxOfItsOwn) {
       "\xC3\xC4\xC4\xC4" + Strokes(18) + Strokes(4) + B(4) + B(30) + "\n" +
       // default: and y()
       B(6) + "\xB3 default:" + B(20) + "\n" + B(6) + "\xC3\xC4\xC4\xC4" + Strokes(18) + Strokes(5) +
-      "\xBF  \n" + B(6) + "\xB3 y();" + B(21) + "\xB3  \n" + B(6) + "\xC0\xC4\xC4\xC4" + Strokes(18) +
-      Strokes(5) + "\xD9  \n" + "\n\n";
+      "\xBF  \n" + B(6) + "\xB3 y();" + B(21) + "\xB3  \n" + B(6) + "\xC0\xC4\xC4\xC4" +
+      Strokes(18) + Strokes(5) + "\xD9  \n" + "\n\n";
   const size_t end_box = out.find(" \\     / \n");
   ASSERT_NE(end_box, std::string::npos) << out;
   EXPECT_EQ(out.substr(end_box + 10), "\n\n" + deferred);
