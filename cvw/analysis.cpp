@@ -35,6 +35,11 @@ struct Token {
   char next = 0;   // the character after a punctuation delimiter
   size_t delim_record = 0;
   size_t delim_pos = 0;
+  // Source lines of the token's first byte (its word's, or its delimiter's
+  // when there is no word) and of its last (a punctuation delimiter, else
+  // the word's end).
+  uint32_t word_line = 0;
+  uint32_t last_line = 0;
 };
 
 // Reads the line records as a stream of tokens, passing over preprocessor
@@ -50,7 +55,6 @@ class TokenReader {
     in_comment_ = false;
   }
   size_t record() const { return record_; }
-  uint32_t line_no() const { return record_ < lines_.size() ? lines_.records[record_].line_no : 0; }
   uint8_t level() const {
     return record_ < lines_.size() ? lines_.records[record_].block_level : 0;
   }
@@ -88,6 +92,7 @@ class TokenReader {
     return record_ < lines_.size();
   }
   bool AtLineEnd() const { return pos_ >= lines_.records[record_].length; }
+  uint32_t LineNo() const { return lines_.records[record_].line_no; }
   std::string_view Text() const { return lines_.Text(record_); }
 
   const LineStore& lines_;
@@ -104,6 +109,7 @@ bool TokenReader::Next(Token* t) {
     t->delim_record = record_;
     t->delim_pos = pos_;
   }
+  if (t->last_line == 0) t->last_line = t->word_line;
   return got;
 }
 
@@ -111,6 +117,7 @@ bool TokenReader::Read(Token* t) {
   t->word.clear();
   t->delim = 0;
   t->next = 0;
+  t->word_line = t->last_line = 0;
   if (record_ >= lines_.size()) return false;
   if (after_quote_) {
     // A constant is read whole, up to its closing quote; an escaped
@@ -123,6 +130,8 @@ bool TokenReader::Read(Token* t) {
     while (t->word.size() < kConstantMax) {
       if (AtLineEnd() && !NextRecord()) return true;
       const unsigned char c = static_cast<unsigned char>(Text()[pos_++]);
+      if (t->word.empty()) t->word_line = LineNo();
+      t->last_line = LineNo();
       t->word.push_back(static_cast<char>(c));
       if (pending) {
         pending = false;
@@ -178,6 +187,8 @@ bool TokenReader::Read(Token* t) {
       t->delim = static_cast<char>(c);
       t->delim_record = record_;
       t->delim_pos = pos_;
+      t->last_line = LineNo();
+      if (t->word.empty()) t->word_line = t->last_line;
       t->next = static_cast<char>(c2);
       ++pos_;
       if (c == '"' || c == '\'') after_quote_ = true;
@@ -195,6 +206,7 @@ bool TokenReader::Read(Token* t) {
     // punctuation; bytes past the word's limit are passed over. A
     // double-byte character is taken whole.
     size_t p = pos_;
+    if (t->word.empty()) t->word_line = LineNo();
     if (!japanese_) {
       while (p<n&& static_cast<unsigned char>(text[p])> 0x20 &&
              !kPunct[static_cast<unsigned char>(text[p])])
@@ -223,8 +235,10 @@ class Analyser {
   int Run();
 
  private:
-  bool Append(std::string_view word, char delim, char next);
-  bool Append(const Token& t) { return Append(t.word, t.delim, t.next); }
+  // Adds the token's word and (unless `Delimiter::kDropped`) its delimiter
+  // to the text; the record's lines become those of the bytes it holds.
+  enum class Delimiter { kKept, kDropped };
+  bool Append(const Token& t, Delimiter delimiter = Delimiter::kKept);
   void Close();
   void NewRecord() {
     current_ = ChartRecord();
@@ -243,9 +257,7 @@ class Analyser {
     if (closer_[level_] == closer && level_ > 0) --level_;
   }
   void TouchAppended() {
-    if (current_.first_line == 0) current_.first_line = reader_.line_no();
     if (current_.level == 0) current_.level = level_;
-    current_.last_line = reader_.line_no();
   }
 
   const LineStore& lines_;
@@ -261,7 +273,10 @@ class Analyser {
   bool too_large_ = false;
 };
 
-bool Analyser::Append(std::string_view word, char delim, char next) {
+bool Analyser::Append(const Token& t, Delimiter delimiter) {
+  const std::string_view word = t.word;
+  const char delim = delimiter == Delimiter::kKept ? t.delim : 0;
+  const char next = t.next;
   char tail[2];
   size_t tail_len = 0;
   if ((delim == '*' || delim == '&') && static_cast<unsigned char>(next) > 0x20) {
@@ -279,6 +294,13 @@ bool Analyser::Append(std::string_view word, char delim, char next) {
   }
   text_.append(word);
   text_.append(tail, tail_len);
+  if (word.empty() && tail_len == 0) return true;
+  // A word never spans lines (a constant, which may, has no delimiter), so
+  // a word without its punctuation ends on the line it starts.
+  const bool punct = t.delim != 0 && t.delim != ' ';
+  const uint32_t last = tail_len > 0 || !punct ? t.last_line : t.word_line;
+  if (current_.first_line == 0) current_.first_line = word.empty() ? last : t.word_line;
+  current_.last_line = last;
   return true;
 }
 
@@ -313,11 +335,12 @@ int Analyser::Header(size_t record, bool* definition) {
     NewRecord();
     current_.first_line = current_.last_line = lines_.records[record].line_no;
     current_.kind = kKindCall;
-    if (!Append(t.word, '(', 0) || !AppendBracketed('(', ')')) return -1;
-    // Old-style parameter declarations are not kept.
+    if (!Append(t) || !AppendBracketed('(', ')')) return -1;
+    // Old-style parameter declarations are not kept; the box reaches down
+    // to the body's brace.
     while (reader_.Next(&t) && t.delim != '{') {
     }
-    current_.last_line = reader_.line_no();
+    if (t.delim == '{') current_.last_line = t.last_line;
     Close();
     return 0;
   }
@@ -342,23 +365,20 @@ int Analyser::Body() {
       uint16_t flag = 0;
       const int k = has_word ? KeywordIndex(t.word, &flag) : kKeywordCount;
       if (k < kKeywordCount && kKeywordTable[k].klass == 1) {
-        if (current_.first_line == 0) current_.first_line = reader_.line_no();
         current_.kind |= flag;
         current_.level = level_;
         if (k != kKwElse && t.delim == '(') {
-          if (!Append(t.word, '(', 0) || !AppendBracketed('(', ')')) return -1;
-          current_.last_line = reader_.line_no();
+          if (!Append(t) || !AppendBracketed('(', ')')) return -1;
           Raise('}');
           pending_ = true;
           complete = true;
         } else if (k == kKwElse && t.delim == ' ') {
-          if (!Append("else", ' ', 0)) return -1;
+          if (!Append(t)) return -1;
           const TokenReader::State saved = reader_.Save();
           Token peek;
           const bool is_if = reader_.Next(&peek) && peek.word == "if";
           reader_.Restore(saved);
           if (!is_if) {
-            current_.last_line = reader_.line_no();
             Raise('}');
             pending_ = true;
             complete = true;
@@ -368,14 +388,13 @@ int Analyser::Body() {
             current_.kind |= kKindOperator;
             current_.expr |= kExprDo;
           }
-          current_.last_line = reader_.line_no();
           if (t.delim == '{') {
             Raise('}');
           } else {
             Raise(';');
             if (t.delim != 0 && t.delim != ' ') reader_.GiveBack(t);
           }
-          if (!Append(t.word, 0, 0)) return -1;
+          if (!Append(t, Delimiter::kDropped)) return -1;
           complete = true;
         }
         if (complete) break;
@@ -436,7 +455,7 @@ int Analyser::Body() {
             appended = true;
           } else {
             if (has_text) {
-              if (!Append(t.word, 0, 0)) return -1;
+              if (!Append(t, Delimiter::kDropped)) return -1;
               appended = true;
               complete = true;
             }
@@ -449,7 +468,7 @@ int Analyser::Body() {
           break;
         case '}':
           if (has_text) {
-            if (!Append(t.word, 0, 0)) return -1;
+            if (!Append(t, Delimiter::kDropped)) return -1;
             appended = true;
             complete = true;
           }

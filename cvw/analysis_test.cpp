@@ -114,6 +114,32 @@ TEST(Analysis, HeadersAndLines) {
   EXPECT_EQ(b.err, "COMPLETED THE ANALYZING BY C ROLE\n");
 }
 
+TEST(Analysis, RecordsHoldTheLinesOfTheirText) {
+  // A record's lines are those of the first and last bytes of its text: a
+  // keyword alone on its line keeps that line, and a file that ends inside
+  // a statement keeps its last line.
+  struct LinesCase {
+    const char* source;
+    size_t record;
+    uint32_t first, last;
+  };
+  const LinesCase kCases[] = {
+      {"int f(void)\n{\n    while (a) {\n        do\n", 2, 4, 4},
+      {"int f(void)\n{\n    while (a) {\n        do", 2, 4, 4},
+      {"int f(void)\n{\n    x(a,\n  b);\n    y(a,\n  b", 2, 5, 6},
+      {"int f(void)\n{\n    do\n        x();\n    while (c);\n}\n", 1, 3, 3},
+      {"int f(void)\n{\n    if (a)\n      y();\n    else\n    {\n      z();\n    }\n}\n", 3, 5, 5},
+      {"int f(void)\n{\n    a\n      = b;\n}\n", 1, 3, 4},
+  };
+  for (const LinesCase& c : kCases) {
+    const Built b = Analyse(c.source);
+    ASSERT_GT(b.charts.records.size(), c.record) << c.source;
+    const ChartRecord& r = b.charts.records[c.record];
+    EXPECT_EQ(r.first_line, c.first) << c.source << r.text;
+    EXPECT_EQ(r.last_line, c.last) << c.source << r.text;
+  }
+}
+
 TEST(Analysis, TooLargeARecordEndsTheAnalysis) {
   std::string expression = "x = 0";
   while (expression.size() < 10000) expression += " + 1";

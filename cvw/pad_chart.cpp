@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 
 #include "cvw/pieces.h"
 
@@ -163,8 +165,10 @@ class PadDrawer : public PadRowSink {
   void DrawHeader(const ChartRecord& r);
   void DrawEnd();
   void ConnectorBox(int column, int at, uint16_t number, uint16_t sub, bool lead);
+  // Draws a symbol of `kind` for record `index`; `below` is text that starts
+  // on a row of its own after `text` (the while that closes a do).
   int DrawSymbol(int kind, int column, int at, size_t index, std::string_view text, bool first,
-                 bool last, bool bodiless);
+                 bool last, bool bodiless, std::string_view below = {});
   void SetPattern(int column, std::string_view piece);
 
   std::vector<ChartRecord>& recs_;
@@ -176,13 +180,17 @@ class PadDrawer : public PadRowSink {
   int lines_ = 0;
   uint16_t next_connector_ = 1;
   char rows_[kPadRowsMax][kPadRowBytes + 1];
-  int count_[5] = {};
-  int record_in_[5] = {};
+  int count_[kSlots] = {};
+  int record_in_[kSlots] = {};
   int row_records_[kPadRowsMax][kPadSlots];
-  int start_row_[5] = {};
+  int start_row_[kSlots] = {};
   int deepest_column_ = -1;
   char pattern_[kPadRowBytes + 1];
   char foot_[kPadRowBytes + 1];
+  // For the first record of each cut body: the level of the body's column
+  // 0, one deeper than the statement it was cut from (a bare block can put
+  // that first record deeper still).
+  std::unordered_map<size_t, int> deferred_base_;
 };
 
 void PadDrawer::RowGroup(char (*rows)[kPadRowBytes + 1], int count, const int (*)[kPadSlots], int) {
@@ -221,7 +229,7 @@ void PadDrawer::ClearGroup(int rows) {
     rows_[r][kPadRowBytes] = '\0';
     for (int& record : row_records_[r]) record = -1;
   }
-  for (int c = 0; c < 5; ++c) {
+  for (int c = 0; c < kSlots; ++c) {
     count_[c] = 0;
     record_in_[c] = -1;
     start_row_[c] = 0;
@@ -271,7 +279,7 @@ int PadDrawer::Reserve(int column, int at, int rows) {
 }
 
 int PadDrawer::DrawSymbol(int kind, int column, int at, size_t index, std::string_view text,
-                          bool first, bool last, bool bodiless) {
+                          bool first, bool last, bool bodiless, std::string_view below) {
   const ChartRecord& rec = recs_[index];
   start_row_[column] = at;
   char line_numbers[24] = "";
@@ -326,6 +334,7 @@ int PadDrawer::DrawSymbol(int kind, int column, int at, size_t index, std::strin
             {p_.left[item.piece], std::string_view("                  "), p_.right[item.piece]});
         rest.remove_prefix(
             WrapCopy(cell + shape.text_offset, static_cast<size_t>(shape.text_width), rest));
+        if (rest.empty()) rest = std::exchange(below, std::string_view());
         ++repeat;
         ++row;
       } while (!rest.empty() && repeat < 18 && row + following < kTextRowLimit);
@@ -378,7 +387,6 @@ int PadDrawer::DrawSymbol(int kind, int column, int at, size_t index, std::strin
 }
 
 void PadDrawer::ConnectorBox(int column, int at, uint16_t number, uint16_t sub, bool lead) {
-  if (column >= kSlots) return;  // past the row buffer: the number alone is kept
   at = Reserve(column, std::max(at, count_[column]), 2);
   char text[16];
   char* row1 = Cell(at, column);
@@ -466,11 +474,13 @@ void PadDrawer::DrawChart(size_t start) {
     DrawHeader(head);
     head.marks |= kMarkDrawn;
     ++i;
-    // An empty body: the next record is already the next function.
-    base = (i < recs_.size() && recs_[i].level > 0) ? recs_[i].level : 1;
-    prev_level = base - 1;
+    // Column 0 holds the statements directly in the function body, also
+    // when a bare block puts the first one deeper.
+    base = 1;
+    prev_level = 0;
   } else {
-    base = head.level;
+    const auto found = deferred_base_.find(start);
+    base = found != deferred_base_.end() ? found->second : head.level;
     ConnectorBox(0, 0, head.connector_no, 0, false);
     prev_level = base - 1;
   }
@@ -479,7 +489,27 @@ void PadDrawer::DrawChart(size_t start) {
     ChartRecord& rec = recs_[i];
     if (rec.marks & kMarkDrawn) continue;
     const int column = rec.level - base;
-    if (column >= columns_) continue;  // drawn with a deferred body
+    if (column >= columns_) {
+      // Bare blocks put this record past the last column with no control
+      // statement there to cut: the records from here that stand past the
+      // page become a chart of their own behind a connector beside the
+      // record drawn before them.
+      size_t run_end = i;
+      int run_base = rec.level;
+      for (; run_end < recs_.size() && recs_[run_end].level >= base + columns_; ++run_end) {
+        run_base = std::min<int>(run_base, recs_[run_end].level);
+      }
+      const int box_column = prev_level >= base ? prev_level - base + 1 : 0;
+      const uint16_t number = next_connector_++;
+      rec.connector_no = number;
+      deferred_base_[i] = run_base;
+      ConnectorBox(box_column, box_column > 0 ? start_row_[box_column - 1] : count_[0], number, 0,
+                   box_column > 0);
+      deepest_column_ = box_column;
+      prev_level = base + box_column;  // the box stands for the cut records
+      i = run_end - 1;
+      continue;
+    }
     size_t end = i + 1;
     int deepest = rec.level;
     int jumps = 0;
@@ -500,7 +530,7 @@ void PadDrawer::DrawChart(size_t start) {
 
     int kind;
     std::string_view text = rec.text;
-    std::string do_text;  // a do's text with the while that closes it
+    std::string_view closing;  // the while that closes a do
     if (rec.kind & kLfElse) {
       if (!(rec.kind & kLfIf)) {
         kind = 3;
@@ -514,11 +544,8 @@ void PadDrawer::DrawChart(size_t start) {
         kind = 42;
         if (same_after && (recs_[end].kind & kLfLoop)) {
           recs_[end].marks |= kMarkDrawn | kMarkDoWhile;
-          // The closing while goes on the rows below the do.
-          do_text = rec.text;
-          do_text.resize(((do_text.size() + 23) / 24) * 24, ' ');
-          do_text += recs_[end].text;
-          text = do_text;
+          // The closing while goes on the rows below the do's text.
+          closing = recs_[end].text;
         }
       } else {
         kind = 41;
@@ -548,7 +575,9 @@ void PadDrawer::DrawChart(size_t start) {
     // Going back to a shallower column prints the rows filled so far.
     if (column < deepest_column_) FlushRows(column);
     if (!header && column == 0 && (rec.marks & kMarkCaseDeferred)) {
-      if (i != start) {
+      // Each case after the first hangs behind its own connector box; the
+      // first follows the chart's own box, whatever stands before it.
+      if (case_sub > 0) {
         FlushRows(0);
         ConnectorBox(0, count_[0], head.connector_no, case_sub, false);
       }
@@ -569,11 +598,15 @@ void PadDrawer::DrawChart(size_t start) {
       DrawSymbol(rec.branch_pos == 2 ? 5 : 3, column - 1, count_[column - 1], i, "", false,
                  branch_last, branch_end == i + 1);
       at = start_row_[column - 1];
-    } else if (first && column > 0) {
-      at = std::max(count_[column], start_row_[column - 1]);  // beside its parent
+    } else if (i == start) {
+      at = std::max(count_[column], count_[0]);  // below the chart's connector box
+    } else if (rec.level > prev_level && prev_level >= base && column > 0) {
+      // A body starts beside the statement it belongs to, also when a bare
+      // block puts it more than one column to the right.
+      at = std::max(count_[column], start_row_[prev_level - base]);
     }
     DrawSymbol(kind, column, at, i, text, first && !(kind == 22 && rec.branch_pos >= 2), last,
-               bodiless);
+               bodiless, closing);
     rec.marks |= kMarkDrawn;
     deepest_column_ = column;
     prev_level = rec.level;
@@ -585,6 +618,7 @@ void PadDrawer::DrawChart(size_t start) {
       // a numbered connector.
       const uint16_t number = next_connector_++;
       recs_[i + 1].connector_no = number;
+      deferred_base_[i + 1] = rec.level + 1;
       ConnectorBox(column + 1, start_row_[column], number, 0, true);
       if (rec.kind & kLfSwitch) {
         // One empty branch per further case, each with the same connector
@@ -632,8 +666,12 @@ void PadDrawer::PrintAll() {
       PrintLine(heading);
       PrintBlank(1);
     }
+    // A deferred body whose first record bare blocks put past the last
+    // column hands that record on to a connector of its own; it is drawn
+    // next, from its own level.
+    const uint16_t connector = recs_[start].connector_no;
     DrawChart(start);
-    recs_[start].marks |= kMarkDrawn;
+    if (recs_[start].connector_no == connector) recs_[start].marks |= kMarkDrawn;
     PrintBlank(2);
   }
 }

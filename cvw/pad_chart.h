@@ -10,9 +10,11 @@
 namespace cvw {
 
 inline constexpr int kPadRowsMax = 22;
-inline constexpr int kPadRowBytes = 160;
-// Column slots of a row: the page's columns and one for a connector.
-inline constexpr int kPadSlots = 5;
+// Column slots of a row: the page's columns (at most 5) and one for the
+// connector of a body cut in the last column.
+inline constexpr int kPadSlots = 6;
+// A row: the 6-byte margin and 30 bytes for every slot.
+inline constexpr int kPadRowBytes = 6 + 30 * kPadSlots;
 
 // Receives every printed line of a chart; the compare view overrides it to
 // add its change frames around the rows of changed records.
