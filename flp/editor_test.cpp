@@ -555,6 +555,9 @@ TEST_F(Editor, FileLargerThanFourGigabytes) {
     std::fputs("tail", f);
     std::fclose(f);
   }
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  if (st.st_blocks > 2048 * 8) GTEST_SKIP() << "the file system here stores no sparse files";
   Session session(Keys({Line("s"),
                         Line("ffffff"),
                         {kKeyPgDn},
