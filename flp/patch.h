@@ -65,7 +65,7 @@ struct PatchState {
   // The name shown in the file line, padded with blanks to 34 characters.
   std::string PatchDisplayName;
   // The block being shown and edited.
-  alignas(16) uint8_t PatchBuffer[kPatchBlockBytes] = {};
+  uint8_t PatchBuffer[kPatchBlockBytes] = {};
   uint32_t PatchBlockOffset = 0;  // a multiple of 256
   uint16_t PatchBytesRead = 0;
   uint16_t PatchViewIndex = 0;  // 0, 16, ... 240

@@ -10,6 +10,9 @@
 
 namespace {
 
+// Others may neither read nor write the file while it is open.
+constexpr uint16_t kDenyReadWrite = 0x10;
+
 // Opens `name` for reading and writing, or (after message 6) for reading
 // alone when writing is refused. The name has been found before, so a file
 // that has gone meanwhile is not created again. Returns the system's code.
@@ -18,7 +21,8 @@ uint16_t OpenFile(PatchState& state, const std::string& name, FileHandle* handle
   uint16_t rc = DosOpen(name, handle, &action, 512, kAttrArchive, kExistOpen | kMissingFail, 0x12);
   if (rc == 5) {
     PatchMessage(state, kMsgReadOnly, rc);
-    rc = DosOpen(name, handle, &action, 512, kAttrArchive, kExistOpen | kMissingFail, 0x10);
+    rc = DosOpen(name, handle, &action, 512, kAttrArchive, kExistOpen | kMissingFail,
+                 kAccessRead | kDenyReadWrite);
   }
   if (rc != 0) return rc;
   FileStatus status;
