@@ -18,7 +18,8 @@ constexpr uint16_t kDenyReadWrite = 0x10;
 // that has gone meanwhile is not created again. Returns the system's code.
 uint16_t OpenFile(PatchState& state, const std::string& name, FileHandle* handle, uint64_t* size) {
   uint16_t action = 0;
-  uint16_t rc = DosOpen(name, handle, &action, 512, kAttrArchive, kExistOpen | kMissingFail, 0x12);
+  uint16_t rc = DosOpen(name, handle, &action, 512, kAttrArchive, kExistOpen | kMissingFail,
+                        kAccessReadWrite | kDenyReadWrite);
   if (rc == 5) {
     PatchMessage(state, kMsgReadOnly, rc);
     rc = DosOpen(name, handle, &action, 512, kAttrArchive, kExistOpen | kMissingFail,
