@@ -1,0 +1,129 @@
+#include "flp/patch.h"
+#include "platform/dos.h"
+#include "platform/text.h"
+
+namespace {
+
+constexpr int R = kPatchRow;
+constexpr int C = kPatchColumn;
+
+constexpr unsigned char kScanF5 = 0x3F;
+constexpr unsigned char kScanF10 = 0x44;
+constexpr unsigned char kScanUp = 0x48;
+constexpr unsigned char kScanPgUp = 0x49;
+constexpr unsigned char kScanLeft = 0x4B;
+constexpr unsigned char kScanRight = 0x4D;
+constexpr unsigned char kScanDown = 0x50;
+constexpr unsigned char kScanPgDn = 0x51;
+
+constexpr int kNibbles = 2 * kPatchShownBytes;
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// Screen places of a shown byte P (0-255): its hexadecimal entry and its
+// character.
+uint16_t ByteRow(int p) { return static_cast<uint16_t>(R + 3 + p / 16); }
+uint16_t EntryColumn(int p) { return static_cast<uint16_t>(C + 7 + 3 * (p % 16)); }
+uint16_t CharColumn(int p) { return static_cast<uint16_t>(C + 56 + p % 16); }
+
+int HexValue(unsigned char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+}  // namespace
+
+uint8_t PatchEdit(PatchState& state) {
+  enum class Area { kHex, kChar };
+  Area area = Area::kHex;
+  int n = 0;  // nibble in the hexadecimal area
+  int p = 0;  // byte in the character area
+  for (;;) {
+    if (area == Area::kHex) {
+      VioSetCurPos(ByteRow(n / 2), static_cast<uint16_t>(EntryColumn(n / 2) + n % 2));
+    } else {
+      VioSetCurPos(ByteRow(p), CharColumn(p));
+    }
+    KeyInfo key;
+    if (!PatchReadKey(state, &key)) return PATCH_COMMAND;
+    // The scan code decides first, so that the keypad's digits move the
+    // cursor whatever the Num Lock.
+    switch (key.scan) {
+      case kScanPgUp:
+        return PATCH_EDIT | PATCH_PREV;
+      case kScanPgDn:
+        return PATCH_EDIT | PATCH_NEXT;
+      case kScanF10:
+        DosBeep(1000, 50);
+        return PATCH_COMMAND;
+      case kScanF5:
+        if (area == Area::kHex) {
+          area = Area::kChar;
+          p = 0;
+        } else {
+          area = Area::kHex;
+          n = 0;
+        }
+        continue;
+      default:
+        break;
+    }
+    // Up and Down wrap into the neighbouring column.
+    if (area == Area::kHex) {
+      switch (key.scan) {
+        case kScanRight:
+          n = (n + 1) % kNibbles;
+          continue;
+        case kScanLeft:
+          n = n == 0 ? kNibbles - 1 : n - 1;
+          continue;
+        case kScanUp:
+          n = n >= 32 ? n - 32 : n + 479;
+          continue;
+        case kScanDown:
+          n = n < 480 ? n + 32 : n - 479;
+          continue;
+        default:
+          break;
+      }
+      const int digit = HexValue(key.ch);
+      if (digit < 0) continue;
+      const int b = n / 2;
+      uint8_t& byte = state.PatchBuffer[state.PatchViewIndex + b];
+      byte = n % 2 == 0 ? static_cast<uint8_t>((byte & 0x0F) | (digit << 4))
+                        : static_cast<uint8_t>((byte & 0xF0) | digit);
+      VioWrtCharStr(&kHexDigits[digit], 1, ByteRow(b),
+                    static_cast<uint16_t>(EntryColumn(b) + n % 2));
+      const char shown = IsSjisLeadWide(byte) ? '.' : static_cast<char>(byte);
+      VioWrtCharStr(&shown, 1, ByteRow(b), CharColumn(b));
+      state.PatchModified = 0xFF;
+      n = (n + 1) % kNibbles;
+      continue;
+    }
+    switch (key.scan) {
+      case kScanRight:
+        p = (p + 1) % kPatchShownBytes;
+        continue;
+      case kScanLeft:
+        p = p == 0 ? kPatchShownBytes - 1 : p - 1;
+        continue;
+      case kScanUp:
+        p = p > 15 ? p - 16 : p + 239;
+        continue;
+      case kScanDown:
+        p = p < 240 ? p + 16 : p - 239;
+        continue;
+      default:
+        break;
+    }
+    const unsigned char c = key.ch;
+    if (!((c >= 0x20 && c <= 0x7E) || (c >= 0x80 && c <= 0xFE))) continue;
+    state.PatchBuffer[state.PatchViewIndex + p] = c;
+    const char entry[2] = {kHexDigits[c >> 4], kHexDigits[c & 0x0F]};
+    VioWrtCharStr(entry, 2, ByteRow(p), EntryColumn(p));
+    VioWrtCharStr(reinterpret_cast<const char*>(&c), 1, ByteRow(p), CharColumn(p));
+    state.PatchModified = 0xFF;
+    p = (p + 1) % kPatchShownBytes;
+  }
+}
