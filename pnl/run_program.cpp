@@ -1,5 +1,6 @@
 #include "pnl/run_program.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -277,11 +278,17 @@ uint16_t RunPanelProgram(PanelShell& shell) {
   if (command_file) tail = ("/C " + panel.program + " ").substr(0, room);
   tail += SubstituteParameters(shell, panel.params, room - tail.size());
 
-  WriteMessageLine(shell, "* %s %s\n", file_name.c_str(), tail.c_str());
   VioSetCurType(&shell.cursor_normal);
+  // The echo and the child share one stretch of the terminal in its normal
+  // modes, so that the child's output follows the echo line.
+  std::fflush(stdout);
+  if (shell.err == stderr) ScreenSuspend();
+  std::fprintf(shell.err, "* %s %s\n", file_name.c_str(), tail.c_str());
+  std::fflush(shell.err);
   std::vector<std::string> environment = ChildEnvironment(shell);
   ResultCodes codes;
   uint16_t code = DosExecPgm(program, tail, &environment, &codes);
+  ScreenResume();
   VioSetCurType(&shell.cursor_hidden);
   if (code != 0) {
     ReportErrorF(shell, code, "ZELPNL301 : CANNOT EXECUTE THE PROGRAM !! rc=%d\n", code);

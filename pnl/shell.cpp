@@ -178,7 +178,7 @@ int RunZelPnl(const std::vector<std::string>& args) {
   }
   shell.machine_mode = DosGetMachineMode();
   shell.code_page = DosGetCp();
-  ScrSetHost(shell.machine_mode, shell.code_page);
+  ScrSetHost(ScreenCopy::kPanelShell, shell.machine_mode, shell.code_page);
   // Without a terminal there is nothing to show a panel on.
   if (uint16_t code = ScreenOpen()) {
     std::fprintf(stderr, "ZELPNL002 : CANNOT SET THE TOOL'S VIDEO-MODE !! rc=%d\n", code);
