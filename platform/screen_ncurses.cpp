@@ -211,8 +211,15 @@ class TerminalDevice : public ScreenDevice {
     WriteOut(Capability("sgr0"));
     unknown_rows_.fill(true);
     look_known_ = false;
+    // The child left the cursor where its output ended: it is put back
+    // where the grid has it by an absolute move, and curses is told it
+    // stands there (a move from there to there sends nothing). A relative
+    // move from where curses last put it would land the next writes on the
+    // child's rows.
     if (CellGrid* grid = active_screen::Grid()) {
-      mvcur(-1, -1, grid->cursor_row(), grid->cursor_column());
+      std::string cup = Capability("cup");
+      if (!cup.empty()) WriteOut(tiparm(cup.c_str(), grid->cursor_row(), grid->cursor_column()));
+      mvcur(grid->cursor_row(), grid->cursor_column(), grid->cursor_row(), grid->cursor_column());
     }
     if (g_resized) Resize();
   }
