@@ -6,16 +6,28 @@ target_compile_options(zel_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wformat=2 -Wno-format-nonliteral)
 
 # zel_program(NAME <program> LIBRARY <lib> SOURCES <files...>
-#             [LINK <libs...>] [PROTECTED_LINK <libs...>] [REAL_LINK <libs...>])
+#             [LINK <libs...>] [PROTECTED_LINK <libs...>] [REAL_LINK <libs...>]
+#             [REDUCED <program>])
 #
 # Builds the program's sources twice, as static libraries <lib> and <lib>_r
 # (the second with ZEL_REAL_MODE=1), and links main.cpp of the folder into the
 # executables <program> and <program>R. Both are installed in bin/ with
-# lower-case links beside them.
+# lower-case links beside them. REDUCED names a third executable, built from
+# <lib>_reduced: the same sources with ZEL_REDUCED_BUILD=1, protected mode.
 function(zel_program)
-  cmake_parse_arguments(ARG "" "NAME;LIBRARY" "SOURCES;LINK;PROTECTED_LINK;REAL_LINK" ${ARGN})
-  foreach(variant protected real)
-    if(variant STREQUAL "real")
+  cmake_parse_arguments(ARG "" "NAME;LIBRARY;REDUCED" "SOURCES;LINK;PROTECTED_LINK;REAL_LINK"
+                        ${ARGN})
+  set(variants protected real)
+  if(ARG_REDUCED)
+    list(APPEND variants reduced)
+  endif()
+  foreach(variant ${variants})
+    if(variant STREQUAL "reduced")
+      set(lib ${ARG_LIBRARY}_reduced)
+      set(exe ${ARG_REDUCED})
+      set(mode zel_mode_protected)
+      set(extra ${ARG_PROTECTED_LINK})
+    elseif(variant STREQUAL "real")
       set(lib ${ARG_LIBRARY}_r)
       set(exe ${ARG_NAME}R)
       set(mode zel_mode_real)
@@ -31,6 +43,8 @@ function(zel_program)
     target_link_libraries(${lib} PUBLIC zel_platform ${ARG_LINK} ${extra} PRIVATE zel_warnings)
     if(variant STREQUAL "real")
       target_compile_definitions(${lib} PUBLIC ZEL_REAL_MODE=1)
+    elseif(variant STREQUAL "reduced")
+      target_compile_definitions(${lib} PUBLIC ZEL_REDUCED_BUILD=1)
     endif()
     add_executable(${exe} main.cpp)
     target_link_libraries(${exe} PRIVATE ${lib} ${mode} zel_warnings)

@@ -243,6 +243,59 @@ uint16_t DosDupHandle(FileHandle handle, FileHandle* new_handle) {
   return rc::kOk;
 }
 
+uint16_t DosReplaceFile(std::string_view name, const void* data, size_t size) {
+  std::string path;
+  if (uint16_t code = ResolvePath(name, &path)) return code;
+  // The new file goes beside the file itself, not beside a link to it, so
+  // that the rename stays within one file system and the link survives.
+  char* real = realpath(path.c_str(), nullptr);
+  if (real == nullptr) return CodeFromErrno(errno, path.c_str());
+  std::string target = real;
+  std::free(real);
+  struct stat st;
+  if (stat(target.c_str(), &st) != 0) return CodeFromErrno(errno, target.c_str());
+  if (S_ISDIR(st.st_mode)) return rc::kAccessDenied;
+  if ((st.st_mode & S_IWUSR) == 0) return rc::kAccessDenied;
+
+  std::string temp = target + ".zelnew.XXXXXX";
+  int fd = mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return CodeFromErrno(errno, temp.c_str(), IoDirection::kWrite);
+  auto fail = [&](int err) {
+    close(fd);
+    unlink(temp.c_str());
+    return CodeFromErrno(err, nullptr, IoDirection::kWrite);
+  };
+  // Owner first: changing it may clear set-id bits that the mode then sets.
+  if (fchown(fd, st.st_uid, st.st_gid) != 0) {
+    // Only root may give a file away; an ordinary user keeps the group where
+    // allowed and otherwise owns the new copy.
+    (void)!fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+  }
+  if (fchmod(fd, st.st_mode & 07777) != 0) return fail(errno);
+  const char* in = static_cast<const char*>(data);
+  size_t total = 0;
+  while (total < size) {
+    ssize_t n = write(fd, in + total, size - total);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(errno);
+    }
+    total += static_cast<size_t>(n);
+  }
+  if (fsync(fd) != 0) return fail(errno);
+  if (close(fd) != 0) {
+    int err = errno;
+    unlink(temp.c_str());
+    return CodeFromErrno(err, nullptr, IoDirection::kWrite);
+  }
+  if (rename(temp.c_str(), target.c_str()) != 0) {
+    int err = errno;
+    unlink(temp.c_str());
+    return CodeFromErrno(err, target.c_str(), IoDirection::kWrite);
+  }
+  return rc::kOk;
+}
+
 void* AllocFileBuffer(size_t size) {
   size_t rounded = (size + 4095) / 4096 * 4096;
   return std::aligned_alloc(4096, rounded == 0 ? 4096 : rounded);

@@ -65,6 +65,15 @@ uint16_t DosSetFileMode(std::string_view name, uint16_t attr);
 // before a duplicate lands on 1 or 2.
 uint16_t DosDupHandle(FileHandle handle, FileHandle* new_handle);
 
+// Gives the file `name` the `size` bytes of `data` as its whole contents
+// without ever leaving it half written: they go into a new file beside it
+// (the same permission bits, and owner where that can be kept), which is
+// synced and then renamed over it. A symbolic link keeps pointing at the
+// replaced file. On failure the new file is removed and `name` is as it was;
+// the result is then the code of the failing step (112 when the disk is full).
+// A handle open on `name` still reads the old contents: open it again.
+uint16_t DosReplaceFile(std::string_view name, const void* data, size_t size);
+
 // A buffer for file data, page-aligned; released with FreeFileBuffer.
 void* AllocFileBuffer(size_t size);
 void FreeFileBuffer(void* buffer);

@@ -1,9 +1,11 @@
 #include "platform/files.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -185,4 +187,41 @@ TEST(Files, BuffersArePageAligned) {
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 4096, 0u);
   FreeFileBuffer(p);
+}
+
+TEST(Files, ReplaceFileKeepsModeAndLink) {
+  TempDir dir;
+  std::string path = dir.Write("p.pnl", "old contents");
+  chmod(path.c_str(), 0640);
+  symlink("p.pnl", (dir.path() + "/link.pnl").c_str());
+  EXPECT_EQ(DosReplaceFile("LINK.PNL", "new", 3), 0);
+  EXPECT_EQ(ReadFileText(path), "new");
+  struct stat st;
+  ASSERT_EQ(lstat((dir.path() + "/link.pnl").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(DosReplaceFile("missing.pnl", "x", 1), rc::kFileNotFound);
+}
+
+TEST(Files, ReplaceFileThatFailsLeavesTheOldFile) {
+  TempDir dir;
+  std::string old(3000, 'o');
+  std::string path = dir.Write("p.pnl", old);
+  // A file size limit stands in for a full disk: the write fails part-way.
+  struct rlimit saved;
+  getrlimit(RLIMIT_FSIZE, &saved);
+  struct rlimit small = saved;
+  small.rlim_cur = 1000;
+  auto old_handler = signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &small);
+  std::string bigger(2000, 'n');
+  uint16_t code = DosReplaceFile("p.pnl", bigger.data(), bigger.size());
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(code, rc::kDiskFull);
+  EXPECT_EQ(ReadFileText(path), old);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+            1);
 }

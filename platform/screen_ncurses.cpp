@@ -1,5 +1,6 @@
 // The terminal screen: the grid drawn with ncurses (wide-character build),
 // keys read from the terminal through the key decoder.
+#include <fcntl.h>
 #include <langinfo.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -49,9 +50,43 @@ std::string Capability(const char* name) {
   return value;
 }
 
+// The terminal, through handles of the screen's own: a program may point
+// its standard handles elsewhere for a child (a panel's redirections) while
+// the screen goes on talking to the terminal.
+int g_tty_in = STDIN_FILENO;
+int g_tty_out = STDOUT_FILENO;
+FILE* g_tty_in_file = nullptr;
+FILE* g_tty_out_file = nullptr;
+
+void ReleaseTerminalHandles() {
+  if (g_tty_out_file != nullptr) std::fclose(g_tty_out_file);
+  if (g_tty_in_file != nullptr) std::fclose(g_tty_in_file);
+  g_tty_out_file = nullptr;
+  g_tty_in_file = nullptr;
+  g_tty_in = STDIN_FILENO;
+  g_tty_out = STDOUT_FILENO;
+}
+
+// Duplicates standard input and output for the screen; false when that fails.
+bool TakeTerminalHandles() {
+  int in = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
+  int out = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+  if (in >= 0) g_tty_in_file = fdopen(in, "r");
+  if (out >= 0) g_tty_out_file = fdopen(out, "w");
+  if (g_tty_in_file == nullptr || g_tty_out_file == nullptr) {
+    if (in >= 0 && g_tty_in_file == nullptr) close(in);
+    if (out >= 0 && g_tty_out_file == nullptr) close(out);
+    ReleaseTerminalHandles();
+    return false;
+  }
+  g_tty_in = in;
+  g_tty_out = out;
+  return true;
+}
+
 void WriteOut(const std::string& bytes) {
   if (bytes.empty()) return;
-  ssize_t ignored = write(STDOUT_FILENO, bytes.data(), bytes.size());
+  ssize_t ignored = write(g_tty_out, bytes.data(), bytes.size());
   (void)ignored;
 }
 
@@ -79,7 +114,7 @@ class TerminalDevice : public ScreenDevice {
         shell_modes_(shell_modes),
         code_page_(code_page),
         old_ctype_(std::move(old_ctype)),
-        reader_(STDIN_FILENO, Keys(), code_page, 256) {
+        reader_(g_tty_in, Keys(), code_page, 256) {
     SetUpColors();
     keypad_on_ = Capability("smkx");
     keypad_off_ = Capability("rmkx");
@@ -176,8 +211,15 @@ class TerminalDevice : public ScreenDevice {
     WriteOut(Capability("sgr0"));
     unknown_rows_.fill(true);
     look_known_ = false;
+    // The child left the cursor where its output ended: it is put back
+    // where the grid has it by an absolute move, and curses is told it
+    // stands there (a move from there to there sends nothing). A relative
+    // move from where curses last put it would land the next writes on the
+    // child's rows.
     if (CellGrid* grid = active_screen::Grid()) {
-      mvcur(-1, -1, grid->cursor_row(), grid->cursor_column());
+      std::string cup = Capability("cup");
+      if (!cup.empty()) WriteOut(tiparm(cup.c_str(), grid->cursor_row(), grid->cursor_column()));
+      mvcur(grid->cursor_row(), grid->cursor_column(), grid->cursor_row(), grid->cursor_column());
     }
     if (g_resized) Resize();
   }
@@ -189,7 +231,8 @@ class TerminalDevice : public ScreenDevice {
     }
     endwin();
     delscreen(screen_);
-    tcsetattr(STDIN_FILENO, TCSADRAIN, &shell_modes_);
+    tcsetattr(g_tty_in, TCSADRAIN, &shell_modes_);
+    ReleaseTerminalHandles();
     std::setlocale(LC_CTYPE, old_ctype_.c_str());
   }
 
@@ -198,7 +241,7 @@ class TerminalDevice : public ScreenDevice {
   void Resize() {
     g_resized = 0;
     winsize size;
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    if (ioctl(g_tty_out, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
       resize_term(size.ws_row, size.ws_col);
     }
     werase(stdscr);
@@ -356,13 +399,18 @@ uint16_t ScreenOpen() {
     std::fprintf(stderr, "The full screen needs TERM to name the terminal type.\n");
     return kVioBadMode;
   }
+  if (!TakeTerminalHandles()) {
+    std::fprintf(stderr, "The full screen cannot take the terminal's handles.\n");
+    return kVioBadMode;
+  }
   std::string old_ctype = UseUtf8();
   // Our handlers go in first, so that ncurses installs none of its own and
   // every way out puts the terminal back.
-  terminal::ArmRestore(STDIN_FILENO, shell_modes, STDOUT_FILENO, NoteResize);
-  SCREEN* screen = newterm(nullptr, stdout, stdin);
+  terminal::ArmRestore(g_tty_in, shell_modes, g_tty_out, NoteResize);
+  SCREEN* screen = newterm(nullptr, g_tty_out_file, g_tty_in_file);
   if (screen == nullptr) {
     terminal::DisarmRestore();
+    ReleaseTerminalHandles();
     std::setlocale(LC_CTYPE, old_ctype.c_str());
     std::fprintf(stderr, "The full screen cannot drive the terminal type \"%s\".\n", type);
     return kVioBadMode;
@@ -374,7 +422,8 @@ uint16_t ScreenOpen() {
     endwin();
     delscreen(screen);
     terminal::DisarmRestore();
-    tcsetattr(STDIN_FILENO, TCSADRAIN, &shell_modes);
+    tcsetattr(g_tty_in, TCSADRAIN, &shell_modes);
+    ReleaseTerminalHandles();
     std::setlocale(LC_CTYPE, old_ctype.c_str());
     std::fprintf(stderr,
                  "The full screen needs a terminal of at least 80 x 25; this one is %d x %d.\n",
@@ -389,9 +438,9 @@ uint16_t ScreenOpen() {
   // Ctrl-S and Ctrl-Q are keys here, not flow control; Ctrl-C still stops
   // the program (and the terminal is put back).
   termios modes;
-  if (tcgetattr(STDIN_FILENO, &modes) == 0) {
+  if (tcgetattr(g_tty_in, &modes) == 0) {
     modes.c_iflag &= ~static_cast<tcflag_t>(IXON);
-    tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+    tcsetattr(g_tty_in, TCSANOW, &modes);
     def_prog_mode();
   }
   g_terminal = new TerminalDevice(screen, shell_modes, DosGetCp(), old_ctype);
