@@ -412,6 +412,23 @@ void PrintListHalf(FileHandle file, const ListHalf& half, const ChartStore& char
   }
 }
 
+// Both sources can be opened: an empty list then means that they do not
+// differ. Returns 0 or the failing open's code after ZELCVW002.
+int CheckSourcesOpen(const Settings& s) {
+  for (const std::string* name : {&s.file_name, &s.file_name2}) {
+    FileHandle file = 0;
+    uint16_t action = 0;
+    const uint16_t code = DosOpen(*name, &file, &action, 0, kNormalFile, kExistOpen | kMissingFail,
+                                  kAccessRead | kReadDenyReadWrite);
+    if (code != 0) {
+      WriteMessage("ZELCVW002 : SOURCE FILE OPEN ERROR !! rc=%d\n", code);
+      return code;
+    }
+    DosClose(file);
+  }
+  return 0;
+}
+
 // Loads and charts the half's source, then prints the list half and the
 // charts. Returns 0 or the failing step's code.
 int PrintHalf(FileHandle file, ListHalf* half, int number, Settings* s) {
@@ -480,8 +497,13 @@ int ShowCompareList(Settings* s) {
     half.start = start;
     reader.Seek(start);
     if (reader.AtEnd()) {
-      // Nothing where a half should begin: the compare program wrote no
-      // list (it reported why), or the list has no second half.
+      if (reader.error() == 0 && number == 1) {
+        // No list at all: the files do not differ, or the compare program
+        // could not read one of them (it said why); the run fails then too.
+        result = CheckSourcesOpen(*s);
+        break;
+      }
+      // A list without its second half.
       result = reader.error();
       invalid = true;
       break;
