@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "cvw/test_support.h"
 
@@ -394,6 +396,91 @@ TEST_F(CompareViewRun, ANameThatWouldSplitIsNotHandedOn) {
   EXPECT_NE(r.err.find("ZELCVW403 : CANNOT EXECUTE THE COMPARE PROGRAM !! rc=123\n"),
             std::string::npos);
   EXPECT_EQ(r.out, "");
+  EXPECT_FALSE(WorkFileLeft());
+}
+
+TEST_F(CompareViewRun, WhatIsShownAroundAChangedStatement) {
+  struct Case {
+    const char* name;
+    std::string old_body;
+    std::string new_body;
+    std::vector<std::string> shown;  // as the rows begin with them
+    std::vector<std::string> hidden;
+  };
+  const Case kCases[] = {
+      {"the case label in a switch",
+       "\tswitch (k) {\n\tcase 1:\n\t\tone();\n\t\tbreak;\n\tcase 2:\n\t\ttwo();\n\t\tbreak;\n\t}\n",
+       "\tswitch (k) {\n\tcase 1:\n\t\tone();\n\t\tbreak;\n\tcase 2:\n\t\tdeux();\n\t\tbreak;\n\t}\n",
+       {"\xB3 switch(k)", "\xBF case 2:", "\xB3 deux();"},
+       {"case 1:", "one();", "break;"}},
+      {"an else's if chain back to the if",
+       "\tif (a)\n\t\tp();\n\telse if (b)\n\t\tq();\n\telse\n\t\tr();\n\ts();\n",
+       "\tif (a)\n\t\tp();\n\telse if (b)\n\t\tq();\n\telse\n\t\trr();\n\ts();\n",
+       {"\xB3 if(a)", "\xB3 else if(b)", "\xB3 rr();"},
+       {"p();", "q();", "s();"}},
+      {"the enclosing statements up to the header",
+       "\tfor (;;) {\n\t\tu();\n\t\twhile (c) {\n\t\t\tif (d)\n\t\t\t\tv();\n\t\t}\n\t}\n",
+       "\tfor (;;) {\n\t\tu();\n\t\twhile (c) {\n\t\t\tif (d)\n\t\t\t\tvv();\n\t\t}\n\t}\n",
+       {"\xB3 for(;;)", "\xB3 while(c)", "\xB3 if(d)", "\xB3 vv();"},
+       {"u();"}},
+      {"a do with its closing while",
+       "\tdo {\n\t\tg();\n\t} while (x < 1);\n",
+       "\tdo {\n\t\tg();\n\t} while (x < 2);\n",
+       {"\xB3 do", "\xB3 while(x<2)"},
+       {"g();"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const ViewRun r =
+        View("void f(void)\n{\n" + c.old_body + "}\n", "void f(void)\n{\n" + c.new_body + "}\n");
+    EXPECT_EQ(r.result, 0);
+    const std::string chart = ChartPart(r.out, "< AFTER  >");
+    for (const std::string& text : c.shown) {
+      EXPECT_NE(chart.find(text), std::string::npos) << text << "\n" << chart;
+    }
+    for (const std::string& text : c.hidden) {
+      EXPECT_EQ(chart.find(text), std::string::npos) << text << "\n" << chart;
+    }
+    EXPECT_EQ(Count(chart, "(C)\n"), 2u) << chart;
+  }
+}
+
+TEST_F(CompareViewRun, AChangedHeaderIsFramedAboveAndBelow) {
+  const ViewRun r = View("void f(int a)\n{\n\tx();\n}\n", "void f(long a)\n{\n\tx();\n}\n");
+  EXPECT_EQ(r.result, 0);
+  const std::string rule = "\xFA" + Dashes(60) + "\xFA";
+  const std::string chart = ChartPart(r.out, "< AFTER  >");
+  EXPECT_NE(chart.find("MODULE NAME : f\n\n\n" + rule + "(C)\n   / f(long a) \\ "),
+            std::string::npos)
+      << chart;
+  EXPECT_NE(chart.find(Strokes(4) + "\n" + rule + "(C)\n"), std::string::npos) << chart;
+  EXPECT_EQ(chart.find("x();"), std::string::npos);
+}
+
+// The real-mode build starts the real-mode compare program: a folder that
+// holds only the two of them runs; the other build finds no ZELCMP there.
+TEST_F(CompareViewRun, TheRealModeBuildStartsZelcmpr) {
+  const char* bin = std::getenv("ZEL_BIN_DIR");
+  ASSERT_NE(bin, nullptr);
+  fs::create_directory("programs");
+  fs::create_directory("nothing");
+  for (const char* program : {"ZELCVWR", "ZELCMPR", "ZELCVW"}) {
+    fs::copy_file(fs::path(bin) / program, fs::path("programs") / program);
+  }
+  test::WriteFile("old.c", "void f(void)\n{\n\tx();\n}\n");
+  test::WriteFile("new.c", "void f(void)\n{\n\ty();\n}\n");
+  auto run = [&](const char* program) {
+    const std::string cmd = std::string("PATH=") + dir_ + "/nothing programs/" + program +
+                            " -C old.c new.c >out 2>err";
+    const int rc = std::system(cmd.c_str());
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  };
+  EXPECT_EQ(run("ZELCVWR"), 0);
+  EXPECT_NE(test::ReadFile("out").find("MODULE NAME : f\n"), std::string::npos);
+  EXPECT_EQ(run("ZELCVW"), 2);
+  EXPECT_NE(test::ReadFile("err").find("ZELCVW403 : CANNOT EXECUTE THE COMPARE PROGRAM !! rc=2\n"),
+            std::string::npos);
+  EXPECT_EQ(test::ReadFile("out"), "");
   EXPECT_FALSE(WorkFileLeft());
 }
 
