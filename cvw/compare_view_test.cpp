@@ -484,6 +484,34 @@ TEST_F(CompareViewRun, TheRealModeBuildStartsZelcmpr) {
   EXPECT_FALSE(WorkFileLeft());
 }
 
+TEST_F(CompareViewRun, AWorkFileThatCannotBeWritten) {
+  test::WriteFile(kCompareWorkFile, "kept\n");
+  fs::permissions(kCompareWorkFile, fs::perms::owner_read | fs::perms::group_read);
+  const ViewRun r = View("x;\n", "y;\n");
+  EXPECT_EQ(r.result, 5);
+  EXPECT_NE(r.err.find("ZELCVW401 : CANNOT CREATE A WORK FILE !! rc=5\n"), std::string::npos);
+  EXPECT_EQ(r.err.find("EXECUTED"), std::string::npos);
+  EXPECT_EQ(r.out, "");
+  fs::permissions(kCompareWorkFile, fs::perms::owner_all);
+  EXPECT_EQ(test::ReadFile(kCompareWorkFile), "kept\n");
+}
+
+// Standard output on a full device: each list half reports the failed
+// copy once and the run goes on.
+TEST_F(CompareViewRun, AFailedCopyOfTheListIsReported) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  const char* bin = std::getenv("ZEL_BIN_DIR");
+  ASSERT_NE(bin, nullptr);
+  test::WriteFile("old.c", "void f(void)\n{\n\tx();\n}\n");
+  test::WriteFile("new.c", "void f(void)\n{\n\ty();\n}\n");
+  const std::string cmd = std::string(bin) + "/ZELCVW -C old.c new.c >/dev/full 2>err";
+  std::system(cmd.c_str());
+  const std::string err = test::ReadFile("err");
+  EXPECT_EQ(Count(err, "ZELCVW406 : stdout WRITE ERROR !!! rc=112\n"), 2u) << err;
+  EXPECT_NE(err.find("COMPLETED THE LISTING 2\n"), std::string::npos) << err;
+  EXPECT_FALSE(WorkFileLeft());
+}
+
 // Lists the compare program would not write: read back from a work file
 // made by hand.
 TEST_F(CompareViewRun, InvalidListsGiveZelcvw405) {
