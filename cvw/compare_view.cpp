@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <new>
+#include <string>
 #include <string_view>
 
 #include "cvw/options.h"
@@ -348,7 +349,7 @@ std::string_view FunctionName(const ChartRecord& header) {
 // Copies the work file's bytes from `from` to `to` onto standard output.
 class ListCopier {
  public:
-  ListCopier(FileHandle file)
+  explicit ListCopier(FileHandle file)
       : file_(file), buffer_(static_cast<char*>(AllocFileBuffer(kListBlock))) {
     if (buffer_ == nullptr) throw std::bad_alloc();
   }

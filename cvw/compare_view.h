@@ -46,7 +46,6 @@ struct ChangeEntry {
   uint32_t range_last = 0;
   char marker = 0;  // 'A', 'D' or 'C' from the list; 0 when the entry holds no range
   bool gap = false;
-  bool done = false;
 
   bool IsModule() const { return position != kRangeEntry; }
   bool HasRange() const { return marker != 0; }
