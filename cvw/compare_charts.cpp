@@ -63,7 +63,9 @@ int DoOfClosingWhile(const std::vector<ChartRecord>& recs, const ChartShape& sha
 class RecordChooser {
  public:
   explicit RecordChooser(std::vector<ChartRecord>& recs)
-      : recs_(recs), shape_(ShapeOf(recs)), shown_(recs.size(), false),
+      : recs_(recs),
+        shape_(ShapeOf(recs)),
+        shown_(recs.size(), false),
         closing_while_(recs.size(), -1) {
     for (size_t k = 0; k < recs.size(); ++k) {
       const int d = DoOfClosingWhile(recs, shape_, k);

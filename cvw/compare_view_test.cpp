@@ -29,9 +29,7 @@ std::string Differing(int n, std::string text) {
   text.resize(96, ' ');
   return std::string(number) + " | " + text + " |\n";
 }
-std::string BoxTop(char marker) {
-  return B(6) + "\xDA" + Dashes(98) + "\xBF(" + marker + ")\n";
-}
+std::string BoxTop(char marker) { return B(6) + "\xDA" + Dashes(98) + "\xBF(" + marker + ")\n"; }
 std::string BoxBottom() { return B(6) + "\xC0" + Dashes(98) + "\xD9\n"; }
 
 // The frame rule of one column, and a run of framed columns joined.
@@ -131,8 +129,8 @@ TEST_F(CompareViewRun, IdenticalFilesPrintNothingAndLoadNothing) {
 // format and the chart symbols: each half's list with the function named,
 // then its chart with the if drawn around the framed, marked statement.
 TEST_F(CompareViewRun, ChangeInsideAnIfBody) {
-  const ViewRun r = View("void f(void)\n{\n\tif (a)\n\t\tx();\n}\n",
-                     "void f(void)\n{\n\tif (a)\n\t\ty();\n}\n");
+  const ViewRun r =
+      View("void f(void)\n{\n\tif (a)\n\t\tx();\n}\n", "void f(void)\n{\n\tif (a)\n\t\ty();\n}\n");
   EXPECT_EQ(r.result, 0);
   auto list = [](const char* heading, const char* name, const char* statement) {
     return std::string(heading) + "         FILE NAME : " + name + "\n" + "MODULE NAME : f \n" +
@@ -150,15 +148,16 @@ TEST_F(CompareViewRun, ChangeInsideAnIfBody) {
            // the if (column 0) and the changed statement beside it (column
            // 1), framed; the frame's sides stand on the last two bytes of
            // each column
-           frame +
-           B(6) + "\xC2\xC4\xC4\xC4\xC4\xC4" "0003" + Strokes(18) + "| " +
-           "\xC2\xC4\xC4\xC4\xC4\xC4" "0004" + Strokes(17) + "\xBF| \n" +
-           B(6) + "\xB3" + B(23) + "/   | " + "\xB3 " + statement + B(21) + "\xB3| \n" +
-           B(6) + "\xB3 if(a)" + B(16) + "\xB3    | " + "\xC0\xC4\xC4\xC4" + Strokes(23) +
-           "\xD9| \n" +
-           B(6) + "\xB3" + B(23) + "\\   | " + B(28) + "| \n" +
-           B(6) + "\xC0" + Strokes(25) + "  | " + B(28) + "| \n" +
-           frame +
+           frame + B(6) +
+           "\xC2\xC4\xC4\xC4\xC4\xC4"
+           "0003" +
+           Strokes(18) + "| " +
+           "\xC2\xC4\xC4\xC4\xC4\xC4"
+           "0004" +
+           Strokes(17) + "\xBF| \n" + B(6) + "\xB3" + B(23) + "/   | " + "\xB3 " + statement +
+           B(21) + "\xB3| \n" + B(6) + "\xB3 if(a)" + B(16) + "\xB3    | " + "\xC0\xC4\xC4\xC4" +
+           Strokes(23) + "\xD9| \n" + B(6) + "\xB3" + B(23) + "\\   | " + B(28) + "| \n" + B(6) +
+           "\xC0" + Strokes(25) + "  | " + B(28) + "| \n" + frame +
            // the end box
            B(7) + "\xC4\xC4\xC1\xC4\xC4\xC4\n" + B(6) + " / end \\ \n" + B(6) + " \\     / \n" +
            "\n\n" + "\n\n\n\n\n";
@@ -218,12 +217,12 @@ TEST_F(CompareViewRun, LinesAddedAndDeleted) {
     EXPECT_EQ(r.result, 0);
     // The gap names the function it lies in, as the box does.
     EXPECT_EQ(Count(r.out, "MODULE NAME : f \n\n"), 2u);
-    EXPECT_NE(r.out.find(Numbered(3, B(8) + "a();") + B(6) + "<" + Dashes(98) + "<(" +
-                         c.marker + ")\n" + Numbered(4, B(8) + "b();")),
+    EXPECT_NE(r.out.find(Numbered(3, B(8) + "a();") + B(6) + "<" + Dashes(98) + "<(" + c.marker +
+                         ")\n" + Numbered(4, B(8) + "b();")),
               std::string::npos);
-    EXPECT_NE(r.out.find(Numbered(3, B(8) + "a();") + BoxTop(c.marker) +
-                         Differing(4, B(8) + "n();")),
-              std::string::npos);
+    EXPECT_NE(
+        r.out.find(Numbered(3, B(8) + "a();") + BoxTop(c.marker) + Differing(4, B(8) + "n();")),
+        std::string::npos);
     // Nothing of the function is changed on the gap's side: no chart.
     const std::string gapped = ChartPart(r.out, c.gapped);
     EXPECT_EQ(gapped.find("MODULE NAME"), std::string::npos) << gapped;
@@ -259,7 +258,10 @@ TEST_F(CompareViewRun, AChangedLoopAndItsChangedFirstStatementShareOneFrame) {
   for (const char* half : {"< BEFORE >", "< AFTER  >"}) {
     const std::string chart = ChartPart(r.out, half);
     EXPECT_EQ(Count(chart, joined), 2u) << chart;
-    EXPECT_NE(chart.find("| \xC2\xC4\xC4\xC4\xC4\xC4" "0003"), std::string::npos) << chart;
+    EXPECT_NE(chart.find("| \xC2\xC4\xC4\xC4\xC4\xC4"
+                         "0003"),
+              std::string::npos)
+        << chart;
     EXPECT_EQ(chart.find("y();"), std::string::npos);
   }
   EXPECT_NE(r.out.find("\xB3 while(b)"), std::string::npos);
@@ -273,11 +275,16 @@ TEST_F(CompareViewRun, AnIfWhoseElseIsHidden) {
   // The selection's top, slope and condition beside the framed statement;
   // no lower slope, no bottom, no else, no divider before the end box.
   const std::string frame = B(34) + kRule + "(C)\n";
-  const std::string group =
-      frame + B(6) + "\xC2\xC4\xC4\xC4\xC4\xC4" "0003" + Strokes(18) + "| " +
-      "\xC2\xC4\xC4\xC4\xC4\xC4" "0004" + Strokes(17) + "\xBF| \n" + B(6) + "\xB3" + B(23) +
-      "/   | " + "\xB3 w();" + B(21) + "\xB3| \n" + B(6) + "\xB3 if(a)" + B(16) + "\xB3    | " +
-      "\xC0\xC4\xC4\xC4" + Strokes(23) + "\xD9| \n" + frame + B(7) + "\xC4\xC4\xC1\xC4\xC4\xC4\n";
+  const std::string group = frame + B(6) +
+                            "\xC2\xC4\xC4\xC4\xC4\xC4"
+                            "0003" +
+                            Strokes(18) + "| " +
+                            "\xC2\xC4\xC4\xC4\xC4\xC4"
+                            "0004" +
+                            Strokes(17) + "\xBF| \n" + B(6) + "\xB3" + B(23) + "/   | " +
+                            "\xB3 w();" + B(21) + "\xB3| \n" + B(6) + "\xB3 if(a)" + B(16) +
+                            "\xB3    | " + "\xC0\xC4\xC4\xC4" + Strokes(23) + "\xD9| \n" + frame +
+                            B(7) + "\xC4\xC4\xC1\xC4\xC4\xC4\n";
   EXPECT_NE(chart.find(group), std::string::npos) << chart;
   EXPECT_EQ(chart.find("else"), std::string::npos);
   EXPECT_EQ(chart.find("y();"), std::string::npos);
@@ -312,7 +319,10 @@ TEST_F(CompareViewRun, JapaneseTexts) {
                          "void f(void)\n{\n\tif (a)\n\t\ty();\n}\n", 0x81);
   EXPECT_EQ(r.result, 0);
   // モジュール名：f (the list's module line with the name put in)
-  EXPECT_EQ(Count(r.out, "\x83\x82\x83\x57\x83\x85\x81\x5B\x83\x8B\x96\xBC\x81\x46" "f \n\n"), 2u);
+  EXPECT_EQ(Count(r.out,
+                  "\x83\x82\x83\x57\x83\x85\x81\x5B\x83\x8B\x96\xBC\x81\x46"
+                  "f \n\n"),
+            2u);
   // ＜変更後＞, nine blanks, ファイル名：new.c (the chart heading)
   EXPECT_NE(r.out.find("\x81\x83\x95\xCF\x8D\x58\x8C\xE3\x81\x84         "
                        "\x83\x74\x83\x40\x83\x43\x83\x8B\x96\xBC\x81\x46new.c\n"),
@@ -409,8 +419,10 @@ TEST_F(CompareViewRun, WhatIsShownAroundAChangedStatement) {
   };
   const Case kCases[] = {
       {"the case label in a switch",
-       "\tswitch (k) {\n\tcase 1:\n\t\tone();\n\t\tbreak;\n\tcase 2:\n\t\ttwo();\n\t\tbreak;\n\t}\n",
-       "\tswitch (k) {\n\tcase 1:\n\t\tone();\n\t\tbreak;\n\tcase 2:\n\t\tdeux();\n\t\tbreak;\n\t}\n",
+       "\tswitch (k) {\n\tcase 1:\n\t\tone();\n\t\tbreak;\n\tcase "
+       "2:\n\t\ttwo();\n\t\tbreak;\n\t}\n",
+       "\tswitch (k) {\n\tcase 1:\n\t\tone();\n\t\tbreak;\n\tcase "
+       "2:\n\t\tdeux();\n\t\tbreak;\n\t}\n",
        {"\xB3 switch(k)", "\xBF case 2:", "\xB3 deux();"},
        {"case 1:", "one();", "break;"}},
       {"an else's if chain back to the if",
@@ -470,8 +482,8 @@ TEST_F(CompareViewRun, TheRealModeBuildStartsZelcmpr) {
   test::WriteFile("old.c", "void f(void)\n{\n\tx();\n}\n");
   test::WriteFile("new.c", "void f(void)\n{\n\ty();\n}\n");
   auto run = [&](const char* program) {
-    const std::string cmd = std::string("PATH=") + dir_ + "/nothing programs/" + program +
-                            " -C old.c new.c >out 2>err";
+    const std::string cmd =
+        std::string("PATH=") + dir_ + "/nothing programs/" + program + " -C old.c new.c >out 2>err";
     const int rc = std::system(cmd.c_str());
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
   };
@@ -516,9 +528,8 @@ TEST_F(CompareViewRun, AFailedCopyOfTheListIsReported) {
 // made by hand.
 TEST_F(CompareViewRun, InvalidListsGiveZelcvw405) {
   test::WriteFile("old.c", "void f(void)\n{\n\tx();\n}\n");
-  const std::string half1 =
-      "< BEFORE >         FILE NAME : old.c\nMODULE NAME :  \n\n" + BoxTop('C') +
-      Differing(3, B(8) + "x();") + BoxBottom() + "\n\n\n";
+  const std::string half1 = "< BEFORE >         FILE NAME : old.c\nMODULE NAME :  \n\n" +
+                            BoxTop('C') + Differing(3, B(8) + "x();") + BoxBottom() + "\n\n\n";
   struct Case {
     std::string list;
     bool first_half_printed;
@@ -538,8 +549,7 @@ TEST_F(CompareViewRun, InvalidListsGiveZelcvw405) {
     const ViewRun r = Capture([&] { return ShowCompareList(&s); });
     EXPECT_EQ(r.result, -1);
     EXPECT_NE(r.err.find("ZELCVW405 : INVALID THE COMPARED LIST FILE !!\n"), std::string::npos);
-    EXPECT_EQ(r.out.find("MODULE NAME : f \n") != std::string::npos, c.first_half_printed)
-        << r.out;
+    EXPECT_EQ(r.out.find("MODULE NAME : f \n") != std::string::npos, c.first_half_printed) << r.out;
     EXPECT_FALSE(WorkFileLeft());
   }
   // A work file that cannot be opened is no list at all.
