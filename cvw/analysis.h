@@ -42,6 +42,8 @@ struct ChartRecord {
 // Drawing marks.
 inline constexpr uint8_t kMarkDrawn = 0x01;  // drawn, or not to be drawn
 inline constexpr uint8_t kMarkChanged = 0x02;
+// Not to be drawn in a partial chart (set with kMarkDrawn).
+inline constexpr uint8_t kMarkHidden = 0x04;
 inline constexpr uint8_t kMarkCaseDeferred = 0x08;
 inline constexpr uint8_t kMarkDoWhile = 0x10;
 

@@ -130,7 +130,7 @@ const SymbolShape& ShapeOf(int kind) {
 
 bool IsJump(const ChartRecord& r) { return (r.kind & 0x0700) != 0; }
 
-class PadDrawer : public PadRowSink {
+class PadDrawer : public PadRowSink, public PadPage {
  public:
   PadDrawer(ChartStore* charts, const Settings& settings, PadRowSink* sink)
       : recs_(charts->records),
@@ -149,12 +149,14 @@ class PadDrawer : public PadRowSink {
   void PrintAll();
   void RowGroup(char (*rows)[kPadRowBytes + 1], int count, const int (*row_records)[kPadSlots],
                 int columns) override;
+  void PrintLine(const char* text) override;
+  void PrintBlank(int n) override;
+  void EnsureRoom(int n) override;
+  void NewPage() override;
 
  private:
-  void PrintLine(const char* text);
-  void PrintBlank(int n);
-  void EnsureRoom(int n);
   void FlushRows(int column);
+  void PrintDivider();
   // Empties the row group; rows from `rows` on were not written since the
   // last time.
   void ClearGroup(int rows = kPadRowsMax);
@@ -213,6 +215,23 @@ void PadDrawer::PrintBlank(int n) {
     return;
   }
   for (int i = 0; i < n; ++i) PrintLine("");
+}
+
+void PadDrawer::NewPage() {
+  if (settings_.Paged() && lines_ > 0) {
+    std::printf("\f");
+    lines_ = 0;
+  }
+}
+
+// Two lines of "-" across every column of the page.
+void PadDrawer::PrintDivider() {
+  char line[kMargin + kColumnWidth * kSlots + 1];
+  const int width = kMargin + kColumnWidth * columns_;
+  std::memset(line, '-', static_cast<size_t>(width));
+  line[width] = '\0';
+  PrintLine(line);
+  PrintLine(line);
 }
 
 void PadDrawer::EnsureRoom(int n) {
@@ -471,7 +490,9 @@ void PadDrawer::DrawChart(size_t start) {
   ClearGroup();
   std::memset(pattern_, ' ', kPadRowBytes);
   if (header) {
+    sink_->BeforeHeader(start);
     DrawHeader(head);
+    sink_->AfterHeader(start);
     head.marks |= kMarkDrawn;
     ++i;
     // Column 0 holds the statements directly in the function body, also
@@ -485,9 +506,16 @@ void PadDrawer::DrawChart(size_t start) {
     prev_level = base - 1;
   }
 
+  // Records hidden from a partial chart: those met since the last record
+  // drawn divide the chart there, unless nothing but the header came before.
+  bool hidden_before = false;
+  bool drawn_any = !header;
   for (; i < recs_.size() && recs_[i].level >= base && recs_[i].level > 0; ++i) {
     ChartRecord& rec = recs_[i];
-    if (rec.marks & kMarkDrawn) continue;
+    if (rec.marks & kMarkDrawn) {
+      if (rec.marks & kMarkHidden) hidden_before = true;
+      continue;
+    }
     const int column = rec.level - base;
     if (column >= columns_) {
       // Bare blocks put this record past the last column with no control
@@ -513,10 +541,19 @@ void PadDrawer::DrawChart(size_t start) {
     size_t end = i + 1;
     int deepest = rec.level;
     int jumps = 0;
+    size_t first_shown = 0;  // of the body, for its connector
     for (; end < recs_.size() && recs_[end].level > rec.level; ++end) {
+      if (recs_[end].marks & kMarkHidden) continue;
+      if (first_shown == 0) first_shown = end;
       deepest = std::max<int>(deepest, recs_[end].level);
       if (std::abs(recs_[end].level - recs_[end - 1].level) > 1) ++jumps;
     }
+    if (hidden_before && drawn_any) {
+      FlushRows(column);
+      PrintDivider();
+    }
+    hidden_before = false;
+    drawn_any = true;
     const bool has_after = end < recs_.size() && recs_[end].level > 0;
     const bool same_after = has_after && recs_[end].level == rec.level;
     const bool first = rec.level == prev_level + 1 || i == start;
@@ -612,13 +649,13 @@ void PadDrawer::DrawChart(size_t start) {
     prev_level = rec.level;
 
     const bool control = (rec.kind & 0xF000) != 0 && kind != 22;
-    if (control && !bodiless && column >= columns_ - 2 &&
+    if (control && !bodiless && first_shown != 0 && column >= columns_ - 2 &&
         (jumps > 24 || deepest - base >= columns_)) {
       // Too deep for the page: the body becomes a chart of its own behind
       // a numbered connector.
       const uint16_t number = next_connector_++;
-      recs_[i + 1].connector_no = number;
-      deferred_base_[i + 1] = rec.level + 1;
+      recs_[first_shown].connector_no = number;
+      deferred_base_[first_shown] = rec.level + 1;
       ConnectorBox(column + 1, start_row_[column], number, 0, true);
       if (rec.kind & kLfSwitch) {
         // One empty branch per further case, each with the same connector
@@ -650,17 +687,15 @@ void PadDrawer::PrintAll() {
   if (settings_.Printer() && settings_.Japanese()) {
     std::fwrite(kPrinterSetup, 1, sizeof kPrinterSetup - 1, stdout);
   }
+  sink_->Begin();
   // Every record before the first undrawn one stays drawn, so the search
   // goes on from there.
   size_t start = 0;
   for (;;) {
     while (start < recs_.size() && (recs_[start].marks & kMarkDrawn)) ++start;
     if (start >= recs_.size()) break;
-    if (recs_[start].level == 0) {
-      if (settings_.Paged() && lines_ > 0) {
-        std::printf("\f");
-        lines_ = 0;
-      }
+    if (recs_[start].level == 0 && !sink_->ChartHeading(start)) {
+      NewPage();
       char heading[128];
       std::snprintf(heading, sizeof heading, "PAD - %s%s", p_.label, settings_.base_name.c_str());
       PrintLine(heading);
@@ -680,12 +715,20 @@ void PadDrawer::PrintAll() {
 
 void PadRowSink::RowGroup(char (*rows)[kPadRowBytes + 1], int count, const int (*)[kPadSlots],
                           int) {
-  for (int r = 0; r < count; ++r) std::printf("%s\n", rows[r]);
+  for (int r = 0; r < count; ++r) page().PrintLine(rows[r]);
+}
+
+int DrawPadCharts(ChartStore* charts, const Settings& settings, PadRowSink* sink) {
+  PadDrawer drawer(charts, settings, sink);
+  static_cast<PadRowSink&>(drawer).page_ = &drawer;
+  if (sink) sink->page_ = &drawer;
+  drawer.PrintAll();
+  if (sink) sink->page_ = nullptr;
+  return 0;
 }
 
 int PrintPadCharts(ChartStore* charts, const Settings& settings, PadRowSink* sink) {
-  PadDrawer drawer(charts, settings, sink);
-  drawer.PrintAll();
+  DrawPadCharts(charts, settings, sink);
   std::fprintf(stderr, "COMPLETED THE LISTING\n");
   return 0;
 }

@@ -403,6 +403,31 @@ TEST(PadChart, ARowSinkLearnsWhichRecordEachRowDraws) {
   EXPECT_EQ(sink.records[5][0], 3);
 }
 
+TEST(PadChart, HiddenRecordsDivideTheChartButNotAfterTheHeader) {
+  Settings s = test::MakeSettings('P');
+  LineStore lines;
+  LoadSourceText("void f(void)\n{\n\ta();\n\tb();\n\tc();\n\td();\n}\n", &s, &lines);
+  ChartStore charts;
+  testing::internal::CaptureStderr();
+  AnalyseByCRole(lines, s, &charts);
+  // Records: 0 header, 1 a(); 2 b(); 3 c(); 4 d(); a() and c() hidden.
+  ASSERT_EQ(charts.records.size(), 5u);
+  for (int hidden : {1, 3}) charts.records[hidden].marks = kMarkDrawn | kMarkHidden;
+  testing::internal::CaptureStdout();
+  DrawPadCharts(&charts, s);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "COMPLETED THE ANALYZING BY C ROLE\n");
+  const std::string divider = std::string(126, '-') + "\n";
+  const size_t b = out.find("b();");
+  const size_t d = out.find("d();");
+  ASSERT_NE(b, std::string::npos);
+  ASSERT_NE(d, std::string::npos);
+  EXPECT_EQ(out.find(divider), out.rfind(divider, d) - divider.size());  // two lines, once
+  EXPECT_GT(out.find(divider), b);
+  EXPECT_EQ(out.find("a();"), std::string::npos);
+  EXPECT_EQ(out.find("c();"), std::string::npos);
+}
+
 TEST(PadChart, PagedChartsStartOnANewPage) {
   const std::string source = "void f(void)\n{\n\ta();\n}\nvoid g(void)\n{\n\tb();\n}\n";
   const std::string out = Chart(source, 0x31);

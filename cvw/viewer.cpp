@@ -4,6 +4,7 @@
 #include <new>
 
 #include "cvw/analysis.h"
+#include "cvw/compare_view.h"
 #include "cvw/listing.h"
 #include "cvw/module_map.h"
 #include "cvw/modules.h"
@@ -64,11 +65,6 @@ int RunPadCharts(Settings* s) {
   return result;
 }
 
-int NotBuilt(char mode) {
-  WriteMessage("ZELCVW999 : MODE %c IS NOT BUILT YET !!\n", mode);
-  return -1;
-}
-
 }  // namespace
 
 static int RunMode(Settings& s);
@@ -106,7 +102,7 @@ static int RunMode(Settings& s) {
     case 'P':
       return RunPadCharts(&s);
     case 'C':
-      return NotBuilt(s.run_mode);
+      return CompareView(&s);
     default:
       return 0;  // only -D, -T or -H options: nothing to run
   }
