@@ -52,7 +52,26 @@ class ModuleTable {
   void Release();
 
  private:
+  // Where the comment capture run entering a position in some state emits
+  // its next byte: the position and the state it enters it in.
+  struct CaptureStep {
+    uint32_t at;
+    uint8_t state;
+  };
+  // Fills capture_steps_ for the text of `record` from `from` on.
+  void PlanCapture(const LineStore& store, size_t record, size_t from);
+  // The comment capture of a reference at `paren`, `room` bytes at most.
+  std::string CaptureComment(size_t paren, size_t room) const;
+  // Marks each level 0 reference of the current file as a definition or not
+  // (IsDefinition for all of them in one pass over the text).
+  void DecideDefinitions(const LineStore& store);
+
   size_t file_start_ = 0;
+  // The comment capture plan of the line last referred to.
+  const LineStore* capture_store_ = nullptr;
+  size_t capture_record_ = 0;
+  size_t capture_from_ = 0;
+  std::vector<CaptureStep> capture_steps_;
 };
 
 // 0xFF when the "(" at `pos` of record `record` begins a definition (a byte
