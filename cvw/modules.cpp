@@ -251,6 +251,12 @@ bool EndsWithLnk(std::string_view name) {
 bool IsLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
+// Folders, and what the search marks as a system file of no size: a pipe, a
+// device or a socket (reading one could wait for ever).
+bool IsNoSourceFile(const FindEntry& e) {
+  return (e.attr & kAttrDirectory) != 0 || ((e.attr & kAttrSystem) != 0 && e.size == 0);
+}
+
 }  // namespace
 
 bool SourceSearch::NextSourceFile(std::string_view argument, std::string* name) {
@@ -276,11 +282,14 @@ bool SourceSearch::NextSourceFile(std::string_view argument, std::string* name) 
       handle_ = SearchHandle();
       count = 1;
       rc = DosFindFirst(path, &handle_, 0x25, std::span<FindEntry>(&entry, 1), &count);
+      if (rc == 0) {
+        searching_ = true;
+        rc = PassOver(&entry);
+      }
       if (rc != 0) {
         WriteMessage("ZELCVW201 : SOURCE FILE NOT FOUND !! rc=%d\n", rc);
         return false;
       }
-      searching_ = true;
       *name = prefix_ + entry.name;
       found = true;
     } else {
@@ -288,14 +297,13 @@ bool SourceSearch::NextSourceFile(std::string_view argument, std::string* name) 
       size_t sep = copied.find_last_of("\\/");
       prefix_ =
           sep == std::string_view::npos ? std::string() : std::string(copied.substr(0, sep + 1));
-      // Directories that match a wildcard are no source files.
-      while (entry.attr & kAttrDirectory) {
-        count = 1;
-        if (DosFindNext(handle_, std::span<FindEntry>(&entry, 1), &count) != 0 || count == 0) {
-          DosFindClose(handle_);
-          searching_ = false;
-          return false;
-        }
+      // A file named on the command line is read whatever it is; of those a
+      // wildcard matches, folders, pipes and devices are passed over. When
+      // nothing is left, nothing was found.
+      if (wildcard) rc = PassOver(&entry);
+      if (rc != 0) {
+        WriteMessage("ZELCVW201 : SOURCE FILE NOT FOUND !! rc=%d\n", rc);
+        return false;
       }
       if (EndsWithLnk(entry.name)) {
         // The response file found (a wildcard may have named it).
@@ -315,20 +323,34 @@ bool SourceSearch::NextSourceFile(std::string_view argument, std::string* name) 
     FindEntry entry;
     uint16_t count = 1;
     uint16_t rc = DosFindNext(handle_, std::span<FindEntry>(&entry, 1), &count);
-    while (rc == 0 && count > 0 && (entry.attr & kAttrDirectory)) {
-      count = 1;
-      rc = DosFindNext(handle_, std::span<FindEntry>(&entry, 1), &count);
-    }
-    if (rc != 0 || count == 0) {
+    if (rc == 0 && count == 0) rc = rc::kNoMoreFiles;
+    if (rc != 0) {
       DosFindClose(handle_);
       searching_ = false;
     } else {
+      rc = PassOver(&entry);
+    }
+    if (rc == 0) {
       *name = prefix_ + entry.name;
       found = true;
     }
   }
   if (found) std::fprintf(stderr, "C SOURCE FILE NAME : %s\n", name->c_str());
   return found;
+}
+
+uint16_t SourceSearch::PassOver(FindEntry* entry) {
+  while (IsNoSourceFile(*entry)) {
+    uint16_t count = 1;
+    uint16_t rc = DosFindNext(handle_, std::span<FindEntry>(entry, 1), &count);
+    if (rc == 0 && count == 0) rc = rc::kNoMoreFiles;
+    if (rc != 0) {
+      DosFindClose(handle_);
+      searching_ = false;
+      return rc;
+    }
+  }
+  return 0;
 }
 
 bool SourceSearch::ReadLnkName(std::string* name) {

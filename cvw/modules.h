@@ -9,6 +9,7 @@
 
 #include "cvw/settings.h"
 #include "cvw/source_store.h"
+#include "platform/find.h"
 
 namespace cvw {
 
@@ -93,6 +94,10 @@ class SourceSearch {
 
  private:
   bool ReadLnkName(std::string* name);
+  // Steps the search past the entries that are no source files, starting
+  // with `*entry`. Returns 0, or the search's code (after closing it) when
+  // none is left.
+  uint16_t PassOver(FindEntry* entry);
   uint16_t SearchHandle() const { return machine_mode_ == 0 ? 1 : 0xFFFF; }
   void CloseLnk();
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "cvw/test_support.h"
@@ -212,6 +214,48 @@ TEST(Modules, DirectoriesAndWildcards) {
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("C SOURCE FILE NAME : " + dir + "\\A.C\n"), std::string::npos);
   EXPECT_NE(err.find("ZELCVW201 : SOURCE FILE NOT FOUND !! rc="), std::string::npos);
+}
+
+TEST(Modules, NothingFoundWhereAWildcardMatchesOnlyFolders) {
+  const std::string dir = test::TempDir("folders");
+  std::filesystem::create_directories(dir + "/only/d1");
+  for (const char* pattern : {"/only/d*", "/only/*", "/only/*.*", "/only/*.c"}) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(AllNames(dir + pattern), std::vector<std::string>{}) << pattern;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "ZELCVW201 : SOURCE FILE NOT FOUND !! rc=18\n")
+        << pattern;
+  }
+}
+
+TEST(Modules, PipesFoundByASearchArePassedOver) {
+  const std::string dir = test::TempDir("fifo");
+  std::filesystem::create_directories(dir + "/d");
+  std::filesystem::create_directories(dir + "/e");
+  test::WriteFile(dir + "/d/b.c", "int m(void){f();}\n");
+  for (const char* fifo : {"/d/a.c", "/d/c.c", "/e/f.c"}) {
+    ASSERT_EQ(::mkfifo((dir + fifo).c_str(), 0600), 0) << fifo;
+  }
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(AllNames(dir + "/d"), std::vector<std::string>{dir + "/d\\b.c"});
+  EXPECT_EQ(AllNames(dir + "/d/*.c"), std::vector<std::string>{dir + "/d/b.c"});
+  EXPECT_EQ(AllNames(dir + "/d/?.c", 0), std::vector<std::string>{dir + "/d/b.c"});
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "C SOURCE FILE NAME : " + dir + "/d\\b.c\n" +
+            "C SOURCE FILE NAME : " + dir + "/d/b.c\n" +
+            "C SOURCE FILE NAME : " + dir + "/d/b.c\n");
+  // Nothing but a pipe: nothing found.
+  for (const char* argument : {"/e", "/e/*"}) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(AllNames(dir + argument), std::vector<std::string>{}) << argument;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "ZELCVW201 : SOURCE FILE NOT FOUND !! rc=18\n")
+        << argument;
+  }
+  // A pipe named on the command line is read as a stream.
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(AllNames(dir + "/e/f.c"), std::vector<std::string>{dir + "/e/f.c"});
+  testing::internal::GetCapturedStderr();
 }
 
 TEST(Modules, ResponseFilesNameTheObjectModules) {
