@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <queue>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 
 #include "cvw/pieces.h"
@@ -50,14 +53,40 @@ bool EndsCallRun(const ModuleEntry& e) {
 // Cuts the calls that would close a recursion. A definition whose walk made
 // no cut and was not stopped by the path's length reaches no cycle and no
 // number of any path leading to it, so walking it again would change
-// nothing: it is not walked again.
+// nothing: it is not walked again. One whose walk made no cut but was
+// stopped by the path's length is not walked again deeper down the path,
+// where less of the path is left: without this, the walks of a call graph
+// deeper than the path that calls the same functions along many routes
+// would be as many as the routes.
 struct RecursionMarker {
+  static constexpr int kClean = 0;
+  static constexpr int kNotWalked = kRecursionPathMax + 1;
+
   ModuleTable* table;
   const TableIndex* index;
   uint16_t path[kRecursionPathMax] = {};
-  std::vector<char> clean;
+  // The shallowest depth at which a walk of each definition made no cut;
+  // kClean where that walk was not stopped by the path's length either.
+  std::vector<int> quiet;
   long cuts = 0;
   bool bounded = false;
+
+  // Walks `definition` at `depth` unless that can change nothing; leaves
+  // `bounded` set when the walk (or one it stands for) met the path's end.
+  void Walk(int depth, int definition) {
+    int& q = quiet[definition];
+    if (q == kClean) return;
+    if (q <= depth) {
+      bounded = true;
+      return;
+    }
+    const long cuts_before = cuts;
+    const bool bounded_before = bounded;
+    bounded = false;
+    Mark(depth, definition);
+    if (cuts == cuts_before) q = bounded ? std::min(q, depth) : kClean;
+    bounded = bounded || bounded_before;
+  }
 
   void Mark(int depth, int definition) {
     auto& entries = table->entries;
@@ -72,18 +101,13 @@ struct RecursionMarker {
         return;
       }
       const int callee = index->by_number[call.call_info];
-      if (callee < 0 || clean[callee]) continue;
+      if (callee < 0 || quiet[callee] == kClean) continue;
       if (depth >= kRecursionPathMax) {
         bounded = true;  // the path is full: deeper chains are not followed
         continue;
       }
       path[depth] = call.call_info;
-      const long cuts_before = cuts;
-      const bool bounded_before = bounded;
-      bounded = false;
-      Mark(depth + 1, callee);
-      if (cuts == cuts_before && !bounded) clean[callee] = 1;
-      bounded = bounded || bounded_before;
+      Walk(depth + 1, callee);
     }
   }
 };
@@ -135,14 +159,13 @@ int PrepareModules(ModuleTable* table, char mode) {
     last = static_cast<int>(i);
   }
 
-  RecursionMarker marker{table, &index, {}, std::vector<char>(entries.size(), 0), 0, false};
+  RecursionMarker marker{table, &index, {},
+                         std::vector<int>(entries.size(), RecursionMarker::kNotWalked), 0, false};
   for (int e = head; e >= 0; e = entries[e].list_next) {
-    if (entries[e].level != kLevelDefinition || marker.clean[e]) continue;
+    if (entries[e].level != kLevelDefinition) continue;
     marker.path[0] = entries[e].module_no;
-    const long cuts_before = marker.cuts;
     marker.bounded = false;
-    marker.Mark(1, e);
-    if (marker.cuts == cuts_before && !marker.bounded) marker.clean[e] = 1;
+    marker.Walk(1, e);
   }
 
   // Call depths; a cycle left in place stops after one pass per definition.
@@ -571,18 +594,24 @@ void MapDrawer::Run(int head) {
       e = x.list_next;
       continue;
     }
-    // Trees are drawn from the shallowest undrawn definition until every
-    // definition of this part of the list has been drawn.
-    for (;;) {
-      int best = -1;
-      for (int d = e; d >= 0 && all[d].level != kLevelFile; d = all[d].list_next) {
-        const ModuleEntry& y = all[d];
-        if (y.level == kLevelDefinition && y.state == 0xFF &&
-            (best < 0 || y.depth_kind < all[best].depth_kind)) {
-          best = d;
-        }
+    // Trees are drawn from the shallowest undrawn definition (the first in
+    // list order of equals) until every definition of this part of the list
+    // has been drawn. Depths stay as they are while trees are drawn, and a
+    // definition once drawn stays drawn, so the definitions are queued once
+    // by depth and order and those drawn meanwhile are passed over.
+    using Queued = std::tuple<uint16_t, int, int>;  // depth, list order, entry
+    std::vector<Queued> queued;
+    for (int d = e; d >= 0 && all[d].level != kLevelFile; d = all[d].list_next) {
+      if (all[d].level == kLevelDefinition && all[d].state == 0xFF) {
+        queued.emplace_back(all[d].depth_kind, static_cast<int>(queued.size()), d);
       }
-      if (best < 0) break;
+    }
+    std::priority_queue<Queued, std::vector<Queued>, std::greater<Queued>> undrawn(
+        std::greater<Queued>(), std::move(queued));
+    while (!undrawn.empty()) {
+      const int best = std::get<2>(undrawn.top());
+      undrawn.pop();
+      if (all[best].state != 0xFF) continue;
       ClearColumns(0);
       columns_table_[0].entry = best;
       columns_table_[0].kind = all[best].depth_kind != 0 ? 1 : 0;
