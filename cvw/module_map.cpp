@@ -64,7 +64,7 @@ struct RecursionMarker {
 
   ModuleTable* table;
   const TableIndex* index;
-  uint16_t path[kRecursionPathMax] = {};
+  uint32_t path[kRecursionPathMax] = {};
   // The shallowest depth at which a walk of each definition made no cut;
   // kClean where that walk was not stopped by the path's length either.
   std::vector<int> quiet;
@@ -124,7 +124,7 @@ int CountDefinitions(const ModuleTable& table) {
 
 int PrepareModules(ModuleTable* table, char mode) {
   auto& entries = table->entries;
-  uint16_t number = 0;
+  uint32_t number = 0;
   for (ModuleEntry& e : entries) {
     e.module_no = e.depth_kind = e.call_info = e.caller_count = 0;
     e.list_next = -1;
@@ -132,7 +132,7 @@ int PrepareModules(ModuleTable* table, char mode) {
   }
   if (mode == 'M') return entries.empty() ? -1 : 0;
 
-  const TableIndex index = BuildIndex(*table, number);
+  const TableIndex index = BuildIndex(*table, static_cast<int>(number));
   for (ModuleEntry& e : entries) {
     if (e.level == kLevelFile) {
       e.state = 0xFF;
@@ -169,9 +169,9 @@ int PrepareModules(ModuleTable* table, char mode) {
   }
 
   // Call depths; a cycle left in place stops after one pass per definition.
-  for (int pass = 0; pass < number; ++pass) {
+  for (uint32_t pass = 0; pass < number; ++pass) {
     bool changed = false;
-    uint16_t caller_depth = 0;
+    uint32_t caller_depth = 0;
     for (int e = head; e >= 0; e = entries[e].list_next) {
       const ModuleEntry& x = entries[e];
       if (x.level == kLevelDefinition) {
@@ -179,7 +179,7 @@ int PrepareModules(ModuleTable* table, char mode) {
       } else if (x.level == kLevelCall) {
         ModuleEntry& callee = entries[index.by_number[x.module_no]];
         if (callee.depth_kind < caller_depth + 1) {
-          callee.depth_kind = static_cast<uint16_t>(caller_depth + 1);
+          callee.depth_kind = caller_depth + 1;
           changed = true;
         }
       }
@@ -230,14 +230,14 @@ int PrintModuleList(ModuleTable* table, const Settings& settings) {
     } else if (e.state != 0xFF) {
       continue;
     } else if (e.level == kLevelDefinition) {
-      std::printf("  %04d  %s\n", e.module_no, e.name.c_str());
+      std::printf("  %04d  %s\n", static_cast<int>(e.module_no), e.name.c_str());
     } else {
       const int d = FindDefinition(index, e.name);
       if (d >= 0) {
         const int file = index.file_before[d];
         std::printf("                %-16.16s", e.name.c_str());
         std::printf("(%s - %03d)\n", file >= 0 ? table->entries[file].name.c_str() : "",
-                    table->entries[d].module_no);
+                    static_cast<int>(table->entries[d].module_no));
       } else {
         std::printf("                %s\n", e.name.c_str());
       }
@@ -364,8 +364,8 @@ int MapDrawer::DrawBox(int column) {
     return 1;
   }
   const std::string_view above = (k == 3 || k == 4) ? p_.connector[5] : p_.connector[0];
-  char number[8];
-  std::snprintf(number, sizeof number, "%04d", e.module_no);
+  char number[16];
+  std::snprintf(number, sizeof number, "%04d", static_cast<int>(e.module_no));
   Line(0, column, above, p_.row0);
   if (k == 0) std::memcpy(Cell(0, column) + 7, p_.entry_mark.data(), 2);
   Line(1, column, above, p_.row0);
@@ -534,8 +534,8 @@ void MapDrawer::Run(int head) {
   }
 
   // Position kinds of the calls under each definition.
-  uint16_t count = 0;
-  uint16_t seen = 0;
+  uint32_t count = 0;
+  uint32_t seen = 0;
   for (int e = head; e >= 0; e = all[e].list_next) {
     ModuleEntry& x = all[e];
     if (x.level == kLevelDefinition) {
@@ -584,11 +584,13 @@ void MapDrawer::Run(int head) {
       if ((settings_.option_flags & kDigitPerFile) || x.module_no == 1) {
         std::printf("\n");
         std::printf("%s%s%s\n", p_.title, p_.label, x.name.c_str());
-        std::printf("%s%s(%04d - %04d)\n", kIndent, p_.number_label, x.module_no, x.depth_kind);
+        std::printf("%s%s(%04d - %04d)\n", kIndent, p_.number_label,
+                    static_cast<int>(x.module_no), static_cast<int>(x.depth_kind));
         lines_ += 3;
       } else {
         std::printf("%s%s%s\n", kIndent, p_.label, x.name.c_str());
-        std::printf("%s%s(%04d - %04d)\n", kIndent, p_.number_label, x.module_no, x.depth_kind);
+        std::printf("%s%s(%04d - %04d)\n", kIndent, p_.number_label,
+                    static_cast<int>(x.module_no), static_cast<int>(x.depth_kind));
         lines_ += 2;
       }
       e = x.list_next;
@@ -599,7 +601,7 @@ void MapDrawer::Run(int head) {
     // has been drawn. Depths stay as they are while trees are drawn, and a
     // definition once drawn stays drawn, so the definitions are queued once
     // by depth and order and those drawn meanwhile are passed over.
-    using Queued = std::tuple<uint16_t, int, int>;  // depth, list order, entry
+    using Queued = std::tuple<uint32_t, int, int>;  // depth, list order, entry
     std::vector<Queued> queued;
     for (int d = e; d >= 0 && all[d].level != kLevelFile; d = all[d].list_next) {
       if (all[d].level == kLevelDefinition && all[d].state == 0xFF) {

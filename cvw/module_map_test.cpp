@@ -165,6 +165,19 @@ TEST(ModuleMap, ACallGraphDeeperThanThePathWithManyRoutesIsWalkedOnce) {
   EXPECT_EQ(definitions, 200);
 }
 
+TEST(ModuleMap, MoreFunctionsThanSixteenBitsNumber) {
+  // The 65,536th function is numbered 65536, not 0, in the list and in the
+  // file's range of the map.
+  std::string source;
+  for (int i = 0; i < 65536; ++i) source += "void f" + std::to_string(i) + "(void) {}\n";
+  const std::string list = Report({{"T.C", source}}, 'M');
+  const std::string tail = "  65535  f65534\n  65536  f65535\n";
+  ASSERT_GE(list.size(), tail.size());
+  EXPECT_EQ(list.substr(list.size() - tail.size()), tail);
+  const std::string map = Report({{"T.C", source}}, 'S');
+  EXPECT_NE(map.find(" MODULE NO        : (0001 - 65536)\n"), std::string::npos);
+}
+
 TEST(ModuleMap, TreesStartFromTheShallowestUndrawnFunction) {
   // b and d are called by none (depth 0), c by b, a by c: b's tree (b, c,
   // a) comes first although a is defined first, then d.

@@ -29,12 +29,14 @@ struct ModuleEntry {
   uint8_t state = 0xFF;
   std::string name;
   std::string comment;
-  // Working fields of the list and the map.
+  // Working fields of the list and the map. Numbers, depths and counts are
+  // kept wider than 16 bits: a set of sources may hold more functions, or
+  // a function more calls, than 16 bits count.
   int list_next = -1;
-  uint16_t module_no = 0;
-  uint16_t depth_kind = 0;
-  uint16_t call_info = 0;
-  uint16_t caller_count = 0;
+  uint32_t module_no = 0;
+  uint32_t depth_kind = 0;
+  uint32_t call_info = 0;
+  uint32_t caller_count = 0;
 };
 
 class ModuleTable {
