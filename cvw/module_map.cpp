@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <queue>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 
 #include "cvw/pieces.h"
@@ -50,14 +53,40 @@ bool EndsCallRun(const ModuleEntry& e) {
 // Cuts the calls that would close a recursion. A definition whose walk made
 // no cut and was not stopped by the path's length reaches no cycle and no
 // number of any path leading to it, so walking it again would change
-// nothing: it is not walked again.
+// nothing: it is not walked again. One whose walk made no cut but was
+// stopped by the path's length is not walked again deeper down the path,
+// where less of the path is left: without this, the walks of a call graph
+// deeper than the path that calls the same functions along many routes
+// would be as many as the routes.
 struct RecursionMarker {
+  static constexpr int kClean = 0;
+  static constexpr int kNotWalked = kRecursionPathMax + 1;
+
   ModuleTable* table;
   const TableIndex* index;
-  uint16_t path[kRecursionPathMax] = {};
-  std::vector<char> clean;
+  uint32_t path[kRecursionPathMax] = {};
+  // The shallowest depth at which a walk of each definition made no cut;
+  // kClean where that walk was not stopped by the path's length either.
+  std::vector<int> quiet;
   long cuts = 0;
   bool bounded = false;
+
+  // Walks `definition` at `depth` unless that can change nothing; leaves
+  // `bounded` set when the walk (or one it stands for) met the path's end.
+  void Walk(int depth, int definition) {
+    int& q = quiet[definition];
+    if (q == kClean) return;
+    if (q <= depth) {
+      bounded = true;
+      return;
+    }
+    const long cuts_before = cuts;
+    const bool bounded_before = bounded;
+    bounded = false;
+    Mark(depth, definition);
+    if (cuts == cuts_before) q = bounded ? std::min(q, depth) : kClean;
+    bounded = bounded || bounded_before;
+  }
 
   void Mark(int depth, int definition) {
     auto& entries = table->entries;
@@ -72,18 +101,13 @@ struct RecursionMarker {
         return;
       }
       const int callee = index->by_number[call.call_info];
-      if (callee < 0 || clean[callee]) continue;
+      if (callee < 0 || quiet[callee] == kClean) continue;
       if (depth >= kRecursionPathMax) {
         bounded = true;  // the path is full: deeper chains are not followed
         continue;
       }
       path[depth] = call.call_info;
-      const long cuts_before = cuts;
-      const bool bounded_before = bounded;
-      bounded = false;
-      Mark(depth + 1, callee);
-      if (cuts == cuts_before && !bounded) clean[callee] = 1;
-      bounded = bounded || bounded_before;
+      Walk(depth + 1, callee);
     }
   }
 };
@@ -100,7 +124,7 @@ int CountDefinitions(const ModuleTable& table) {
 
 int PrepareModules(ModuleTable* table, char mode) {
   auto& entries = table->entries;
-  uint16_t number = 0;
+  uint32_t number = 0;
   for (ModuleEntry& e : entries) {
     e.module_no = e.depth_kind = e.call_info = e.caller_count = 0;
     e.list_next = -1;
@@ -108,7 +132,7 @@ int PrepareModules(ModuleTable* table, char mode) {
   }
   if (mode == 'M') return entries.empty() ? -1 : 0;
 
-  const TableIndex index = BuildIndex(*table, number);
+  const TableIndex index = BuildIndex(*table, static_cast<int>(number));
   for (ModuleEntry& e : entries) {
     if (e.level == kLevelFile) {
       e.state = 0xFF;
@@ -135,20 +159,19 @@ int PrepareModules(ModuleTable* table, char mode) {
     last = static_cast<int>(i);
   }
 
-  RecursionMarker marker{table, &index, {}, std::vector<char>(entries.size(), 0), 0, false};
+  RecursionMarker marker{table, &index, {},
+                         std::vector<int>(entries.size(), RecursionMarker::kNotWalked), 0, false};
   for (int e = head; e >= 0; e = entries[e].list_next) {
-    if (entries[e].level != kLevelDefinition || marker.clean[e]) continue;
+    if (entries[e].level != kLevelDefinition) continue;
     marker.path[0] = entries[e].module_no;
-    const long cuts_before = marker.cuts;
     marker.bounded = false;
-    marker.Mark(1, e);
-    if (marker.cuts == cuts_before && !marker.bounded) marker.clean[e] = 1;
+    marker.Walk(1, e);
   }
 
   // Call depths; a cycle left in place stops after one pass per definition.
-  for (int pass = 0; pass < number; ++pass) {
+  for (uint32_t pass = 0; pass < number; ++pass) {
     bool changed = false;
-    uint16_t caller_depth = 0;
+    uint32_t caller_depth = 0;
     for (int e = head; e >= 0; e = entries[e].list_next) {
       const ModuleEntry& x = entries[e];
       if (x.level == kLevelDefinition) {
@@ -156,7 +179,7 @@ int PrepareModules(ModuleTable* table, char mode) {
       } else if (x.level == kLevelCall) {
         ModuleEntry& callee = entries[index.by_number[x.module_no]];
         if (callee.depth_kind < caller_depth + 1) {
-          callee.depth_kind = static_cast<uint16_t>(caller_depth + 1);
+          callee.depth_kind = caller_depth + 1;
           changed = true;
         }
       }
@@ -207,14 +230,14 @@ int PrintModuleList(ModuleTable* table, const Settings& settings) {
     } else if (e.state != 0xFF) {
       continue;
     } else if (e.level == kLevelDefinition) {
-      std::printf("  %04d  %s\n", e.module_no, e.name.c_str());
+      std::printf("  %04d  %s\n", static_cast<int>(e.module_no), e.name.c_str());
     } else {
       const int d = FindDefinition(index, e.name);
       if (d >= 0) {
         const int file = index.file_before[d];
         std::printf("                %-16.16s", e.name.c_str());
         std::printf("(%s - %03d)\n", file >= 0 ? table->entries[file].name.c_str() : "",
-                    table->entries[d].module_no);
+                    static_cast<int>(table->entries[d].module_no));
       } else {
         std::printf("                %s\n", e.name.c_str());
       }
@@ -341,8 +364,8 @@ int MapDrawer::DrawBox(int column) {
     return 1;
   }
   const std::string_view above = (k == 3 || k == 4) ? p_.connector[5] : p_.connector[0];
-  char number[8];
-  std::snprintf(number, sizeof number, "%04d", e.module_no);
+  char number[16];
+  std::snprintf(number, sizeof number, "%04d", static_cast<int>(e.module_no));
   Line(0, column, above, p_.row0);
   if (k == 0) std::memcpy(Cell(0, column) + 7, p_.entry_mark.data(), 2);
   Line(1, column, above, p_.row0);
@@ -511,8 +534,8 @@ void MapDrawer::Run(int head) {
   }
 
   // Position kinds of the calls under each definition.
-  uint16_t count = 0;
-  uint16_t seen = 0;
+  uint32_t count = 0;
+  uint32_t seen = 0;
   for (int e = head; e >= 0; e = all[e].list_next) {
     ModuleEntry& x = all[e];
     if (x.level == kLevelDefinition) {
@@ -561,28 +584,36 @@ void MapDrawer::Run(int head) {
       if ((settings_.option_flags & kDigitPerFile) || x.module_no == 1) {
         std::printf("\n");
         std::printf("%s%s%s\n", p_.title, p_.label, x.name.c_str());
-        std::printf("%s%s(%04d - %04d)\n", kIndent, p_.number_label, x.module_no, x.depth_kind);
+        std::printf("%s%s(%04d - %04d)\n", kIndent, p_.number_label,
+                    static_cast<int>(x.module_no), static_cast<int>(x.depth_kind));
         lines_ += 3;
       } else {
         std::printf("%s%s%s\n", kIndent, p_.label, x.name.c_str());
-        std::printf("%s%s(%04d - %04d)\n", kIndent, p_.number_label, x.module_no, x.depth_kind);
+        std::printf("%s%s(%04d - %04d)\n", kIndent, p_.number_label,
+                    static_cast<int>(x.module_no), static_cast<int>(x.depth_kind));
         lines_ += 2;
       }
       e = x.list_next;
       continue;
     }
-    // Trees are drawn from the shallowest undrawn definition until every
-    // definition of this part of the list has been drawn.
-    for (;;) {
-      int best = -1;
-      for (int d = e; d >= 0 && all[d].level != kLevelFile; d = all[d].list_next) {
-        const ModuleEntry& y = all[d];
-        if (y.level == kLevelDefinition && y.state == 0xFF &&
-            (best < 0 || y.depth_kind < all[best].depth_kind)) {
-          best = d;
-        }
+    // Trees are drawn from the shallowest undrawn definition (the first in
+    // list order of equals) until every definition of this part of the list
+    // has been drawn. Depths stay as they are while trees are drawn, and a
+    // definition once drawn stays drawn, so the definitions are queued once
+    // by depth and order and those drawn meanwhile are passed over.
+    using Queued = std::tuple<uint32_t, int, int>;  // depth, list order, entry
+    std::vector<Queued> queued;
+    for (int d = e; d >= 0 && all[d].level != kLevelFile; d = all[d].list_next) {
+      if (all[d].level == kLevelDefinition && all[d].state == 0xFF) {
+        queued.emplace_back(all[d].depth_kind, static_cast<int>(queued.size()), d);
       }
-      if (best < 0) break;
+    }
+    std::priority_queue<Queued, std::vector<Queued>, std::greater<Queued>> undrawn(
+        std::greater<Queued>(), std::move(queued));
+    while (!undrawn.empty()) {
+      const int best = std::get<2>(undrawn.top());
+      undrawn.pop();
+      if (all[best].state != 0xFF) continue;
       ClearColumns(0);
       columns_table_[0].entry = best;
       columns_table_[0].kind = all[best].depth_kind != 0 ? 1 : 0;

@@ -142,6 +142,59 @@ TEST(ModuleMap, LongCyclesEndAndEveryFunctionIsDrawn) {
   }
 }
 
+TEST(ModuleMap, ACallGraphDeeperThanThePathWithManyRoutesIsWalkedOnce) {
+  // f0 calls f1 and f2, f1 calls f2 and f3, ...: the routes down to f199
+  // are far too many to walk one by one. There is no recursion to cut, and
+  // each function's depth is its longest chain of callers.
+  std::string source;
+  for (int i = 0; i < 200; ++i) {
+    source += "void f" + std::to_string(i) + "(void) { f" + std::to_string(i + 1) + "(); f" +
+              std::to_string(i + 2) + "(); }\n";
+  }
+  Settings s = test::MakeSettings('S');
+  ModuleTable modules = Collect({{"T.C", source}}, &s);
+  ASSERT_GE(PrepareModules(&modules, 'S'), 0);
+  int definitions = 0;
+  for (const ModuleEntry& e : modules.entries) {
+    EXPECT_NE(e.level, kLevelCut) << e.name;
+    if (e.level == kLevelDefinition) {
+      EXPECT_EQ(e.depth_kind, definitions) << e.name;
+      ++definitions;
+    }
+  }
+  EXPECT_EQ(definitions, 200);
+}
+
+TEST(ModuleMap, MoreFunctionsThanSixteenBitsNumber) {
+  // The 65,536th function is numbered 65536, not 0, in the list and in the
+  // file's range of the map.
+  std::string source;
+  for (int i = 0; i < 65536; ++i) source += "void f" + std::to_string(i) + "(void) {}\n";
+  const std::string list = Report({{"T.C", source}}, 'M');
+  const std::string tail = "  65535  f65534\n  65536  f65535\n";
+  ASSERT_GE(list.size(), tail.size());
+  EXPECT_EQ(list.substr(list.size() - tail.size()), tail);
+  const std::string map = Report({{"T.C", source}}, 'S');
+  EXPECT_NE(map.find(" MODULE NO        : (0001 - 65536)\n"), std::string::npos);
+}
+
+TEST(ModuleMap, TreesStartFromTheShallowestUndrawnFunction) {
+  // b and d are called by none (depth 0), c by b, a by c: b's tree (b, c,
+  // a) comes first although a is defined first, then d.
+  const std::string out = Report({{"T.C",
+                                   "void a(void) {}\nvoid b(void) { c(); }\n"
+                                   "void c(void) { a(); }\nvoid d(void) {}\n"}},
+                                 'S');
+  const size_t b = out.find("\xB3 b ");
+  const size_t c = out.find("\xB4 c ");
+  const size_t a = out.find("\xB4 a ");
+  const size_t d = out.find("\xB3 d ");
+  ASSERT_NE(d, std::string::npos);
+  EXPECT_LT(b, c);
+  EXPECT_LT(c, a);
+  EXPECT_LT(a, d);
+}
+
 TEST(ModuleMap, AChainDeeperThanTheColumnsContinuesAsATreeOfItsOwn) {
   // f1 -> f2 -> f3 -> f4 -> f5: f4 stands in the last column as a
   // reference and is drawn again as a root joined from the left.

@@ -1,6 +1,7 @@
 #include "cvw/modules.h"
 
 #include <cstdio>
+#include <unordered_set>
 
 #include "platform/dos.h"
 
@@ -13,6 +14,74 @@ void ModuleTable::AddFileEntry(std::string_view base_name, uint32_t record) {
   e.name = std::string(base_name.substr(0, kModuleTextMax - 1));
   entries.push_back(std::move(e));
   file_start_ = entries.size();
+  capture_store_ = nullptr;
+}
+
+namespace {
+
+// The comment capture: a "*" after "/" makes it wait, the first character
+// after that which is neither a blank nor "*" turns it on, a "/" after "*"
+// turns it off; while it is on, each character before the current one is
+// kept (control characters as blanks).
+enum CaptureState : uint8_t { kCaptureOff, kCaptureWaiting, kCaptureOn, kCaptureStates };
+
+// One step of the capture at a character `c` after `prev`, entered in state
+// `s`: whether `prev` is kept, and the state the step leaves.
+bool CaptureKeeps(unsigned char prev, unsigned char c, uint8_t s, uint8_t* next) {
+  if (c == '/' && prev == '*') s = kCaptureOff;
+  const bool keep = s == kCaptureOn;
+  if (c == '*' && prev == '/') {
+    s = kCaptureWaiting;
+  } else if (s == kCaptureWaiting && c != ' ' && c != '*') {
+    s = kCaptureOn;
+  }
+  *next = s;
+  return keep;
+}
+
+}  // namespace
+
+// The capture of each reference starts at its "(" and runs to the line end.
+// Past its first character a run's state is all it carries (the character
+// before is the text's), so the runs of all the references of a line are
+// planned at once, from the end backwards: for each position and state, the
+// next position at which a run would keep a byte. A reference then follows
+// the plan for the few bytes it keeps, whatever the length of the line.
+void ModuleTable::PlanCapture(const LineStore& store, size_t record, size_t from) {
+  const std::string_view text = store.Text(record);
+  const size_t n = text.size();
+  capture_store_ = &store;
+  capture_record_ = record;
+  capture_from_ = from;
+  capture_steps_.assign((n - from + 1) * kCaptureStates,
+                        CaptureStep{static_cast<uint32_t>(n), kCaptureOff});
+  for (size_t i = n; i-- > from + 1;) {
+    for (uint8_t s = 0; s < kCaptureStates; ++s) {
+      uint8_t next = 0;
+      const bool keep = CaptureKeeps(static_cast<unsigned char>(text[i - 1]),
+                                     static_cast<unsigned char>(text[i]), s, &next);
+      capture_steps_[(i - from) * kCaptureStates + s] =
+          keep ? CaptureStep{static_cast<uint32_t>(i), s}
+               : capture_steps_[(i + 1 - from) * kCaptureStates + next];
+    }
+  }
+}
+
+std::string ModuleTable::CaptureComment(size_t paren, size_t room) const {
+  const std::string_view text = capture_store_->Text(capture_record_);
+  std::string comment;
+  // The "(" itself leaves the capture off.
+  size_t i = paren + 1;
+  uint8_t s = kCaptureOff;
+  while (comment.size() < room && i < text.size()) {
+    const CaptureStep step = capture_steps_[(i - capture_from_) * kCaptureStates + s];
+    if (step.at >= text.size()) break;
+    const unsigned char prev = static_cast<unsigned char>(text[step.at - 1]);
+    comment.push_back(prev < 0x20 ? ' ' : static_cast<char>(prev));
+    CaptureKeeps(prev, static_cast<unsigned char>(text[step.at]), step.state, &s);
+    i = step.at + 1;
+  }
+  return comment;
 }
 
 void ModuleTable::AddModuleRef(std::string_view name, const LineStore& store, size_t record,
@@ -22,26 +91,13 @@ void ModuleTable::AddModuleRef(std::string_view name, const LineStore& store, si
   e.ref_paren = static_cast<int64_t>(paren);
   e.level = level;
   e.name = std::string(name);
-  // A comment after the "(" on the same line is kept with the name: capture
-  // starts at the first character of a comment that is neither a blank nor
-  // "*", and several comments are joined.
-  const size_t room = kModuleTextMax - (e.name.size() + 1);
-  const std::string_view text = store.Text(record);
-  enum { kOff, kWaiting, kOn } capture = kOff;
-  unsigned char prev = ' ';
-  for (size_t i = paren; i < text.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == '/' && prev == '*') capture = kOff;
-    if (capture == kOn && e.comment.size() < room) {
-      e.comment.push_back(prev < 0x20 ? ' ' : static_cast<char>(prev));
-    }
-    if (c == '*' && prev == '/') {
-      capture = kWaiting;
-    } else if (capture == kWaiting && c != ' ' && c != '*') {
-      capture = kOn;
-    }
-    prev = c;
+  // A comment after the "(" on the same line is kept with the name; several
+  // comments are joined. References come in text order, so a plan made for
+  // the first one on a line serves the others.
+  if (capture_store_ != &store || capture_record_ != record || paren < capture_from_) {
+    PlanCapture(store, record, paren);
   }
+  e.comment = CaptureComment(paren, kModuleTextMax - (e.name.size() + 1));
   entries.push_back(std::move(e));
 }
 
@@ -63,29 +119,106 @@ uint8_t IsDefinition(const LineStore& store, size_t record, size_t pos) {
   return 0;
 }
 
+namespace {
+
+// Whether a pass at position `i` of record `r` has reached the "(" of `e`.
+bool ReachedBy(const ModuleEntry& e, size_t r, size_t i) {
+  return e.ref_record < r || (e.ref_record == r && static_cast<size_t>(e.ref_paren) <= i);
+}
+
+}  // namespace
+
+// IsDefinition of one reference decides at the first byte above 0x20, other
+// than a parenthesis, met at the depth of its "(". One pass over the text
+// decides them all: each reference waits at the depth its "(" stands at,
+// counted from where the pass began, until such a byte comes; those still
+// waiting at the end of the file are declarations. Where no reference is
+// waiting the pass leaps to the next one.
+void ModuleTable::DecideDefinitions(const LineStore& store) {
+  std::vector<size_t> candidates;
+  for (size_t e = file_start_; e < entries.size(); ++e) {
+    if (entries[e].level == kLevelDefinition) {
+      entries[e].state = 0;
+      candidates.push_back(e);
+    }
+  }
+  // The references waiting at each depth, chained through `link` (indexes
+  // into `candidates`, -1 ends a chain); depths below 0 in `below`.
+  constexpr long kNone = -1;
+  std::vector<long> at_or_above;
+  std::vector<long> below;
+  std::vector<long> link(candidates.size(), kNone);
+  auto chain = [&](long d) -> long& {
+    std::vector<long>& heads = d >= 0 ? at_or_above : below;
+    const size_t k = static_cast<size_t>(d >= 0 ? d : -d - 1);
+    if (k >= heads.size()) heads.resize(k + 1, kNone);
+    return heads[k];
+  };
+  size_t waiting = 0;
+  long depth = 0;
+  size_t next = 0;
+  size_t r = 0;
+  size_t i = 0;
+  while (next < candidates.size() || waiting > 0) {
+    if (waiting == 0) {
+      const ModuleEntry& e = entries[candidates[next]];
+      r = e.ref_record;
+      i = static_cast<size_t>(e.ref_paren);
+      depth = 0;
+    }
+    if (r >= store.size()) break;
+    const std::string_view text = store.Text(r);
+    for (; i < text.size(); ++i) {
+      while (next < candidates.size() && ReachedBy(entries[candidates[next]], r, i)) {
+        long& head = chain(depth);
+        link[next] = head;
+        head = static_cast<long>(next++);
+        ++waiting;
+      }
+      const unsigned char c = static_cast<unsigned char>(text[i]);
+      if (c == '(') {
+        ++depth;
+      } else if (c == ')') {
+        --depth;
+      } else if (c > 0x20 && waiting > 0) {
+        long& head = chain(depth);
+        for (; head != kNone; head = link[static_cast<size_t>(head)], --waiting) {
+          entries[candidates[static_cast<size_t>(head)]].state = c == ';' ? 0 : 0xFF;
+        }
+        if (waiting == 0) break;
+      }
+    }
+    if (waiting > 0) {
+      ++r;
+      i = 0;
+    }
+  }
+}
+
 int ModuleTable::CollectModules(const LineStore& store) {
   if (entries.empty()) return 0xFFFF;
+  DecideDefinitions(store);
+  // Only the first call of a name inside one definition counts: the names
+  // met since the current definition began.
   long current = -1;
+  std::unordered_set<std::string_view> seen;
   for (size_t e = file_start_; e < entries.size(); ++e) {
     ModuleEntry& entry = entries[e];
     if (entry.level == kLevelFile) continue;
     if (entry.level == kLevelDefinition) {
-      entry.state = IsDefinition(store, entry.ref_record, static_cast<size_t>(entry.ref_paren));
-      if (entry.state) current = static_cast<long>(e);
+      if (entry.state) {
+        current = static_cast<long>(e);
+        seen.clear();
+      } else if (current >= 0) {
+        seen.insert(entry.name);
+      }
       continue;
     }
     if (current < 0) {
       entry.state = 0;
       continue;
     }
-    // Only the first call of a name inside one definition counts.
-    entry.state = 0xFF;
-    for (size_t k = static_cast<size_t>(current) + 1; k < e; ++k) {
-      if (entries[k].name == entry.name) {
-        entry.state = 0;
-        break;
-      }
-    }
+    entry.state = seen.insert(entry.name).second ? 0xFF : 0;
   }
   file_start_ = entries.size();
   return 0;
@@ -118,6 +251,12 @@ bool EndsWithLnk(std::string_view name) {
 bool IsLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
+// Folders, and what the search marks as a system file of no size: a pipe, a
+// device or a socket (reading one could wait for ever).
+bool IsNoSourceFile(const FindEntry& e) {
+  return (e.attr & kAttrDirectory) != 0 || ((e.attr & kAttrSystem) != 0 && e.size == 0);
+}
+
 }  // namespace
 
 bool SourceSearch::NextSourceFile(std::string_view argument, std::string* name) {
@@ -143,11 +282,14 @@ bool SourceSearch::NextSourceFile(std::string_view argument, std::string* name) 
       handle_ = SearchHandle();
       count = 1;
       rc = DosFindFirst(path, &handle_, 0x25, std::span<FindEntry>(&entry, 1), &count);
+      if (rc == 0) {
+        searching_ = true;
+        rc = PassOver(&entry);
+      }
       if (rc != 0) {
         WriteMessage("ZELCVW201 : SOURCE FILE NOT FOUND !! rc=%d\n", rc);
         return false;
       }
-      searching_ = true;
       *name = prefix_ + entry.name;
       found = true;
     } else {
@@ -155,14 +297,13 @@ bool SourceSearch::NextSourceFile(std::string_view argument, std::string* name) 
       size_t sep = copied.find_last_of("\\/");
       prefix_ =
           sep == std::string_view::npos ? std::string() : std::string(copied.substr(0, sep + 1));
-      // Directories that match a wildcard are no source files.
-      while (entry.attr & kAttrDirectory) {
-        count = 1;
-        if (DosFindNext(handle_, std::span<FindEntry>(&entry, 1), &count) != 0 || count == 0) {
-          DosFindClose(handle_);
-          searching_ = false;
-          return false;
-        }
+      // A file named on the command line is read whatever it is; of those a
+      // wildcard matches, folders, pipes and devices are passed over. When
+      // nothing is left, nothing was found.
+      if (wildcard) rc = PassOver(&entry);
+      if (rc != 0) {
+        WriteMessage("ZELCVW201 : SOURCE FILE NOT FOUND !! rc=%d\n", rc);
+        return false;
       }
       if (EndsWithLnk(entry.name)) {
         // The response file found (a wildcard may have named it).
@@ -182,20 +323,34 @@ bool SourceSearch::NextSourceFile(std::string_view argument, std::string* name) 
     FindEntry entry;
     uint16_t count = 1;
     uint16_t rc = DosFindNext(handle_, std::span<FindEntry>(&entry, 1), &count);
-    while (rc == 0 && count > 0 && (entry.attr & kAttrDirectory)) {
-      count = 1;
-      rc = DosFindNext(handle_, std::span<FindEntry>(&entry, 1), &count);
-    }
-    if (rc != 0 || count == 0) {
+    if (rc == 0 && count == 0) rc = rc::kNoMoreFiles;
+    if (rc != 0) {
       DosFindClose(handle_);
       searching_ = false;
     } else {
+      rc = PassOver(&entry);
+    }
+    if (rc == 0) {
       *name = prefix_ + entry.name;
       found = true;
     }
   }
   if (found) std::fprintf(stderr, "C SOURCE FILE NAME : %s\n", name->c_str());
   return found;
+}
+
+uint16_t SourceSearch::PassOver(FindEntry* entry) {
+  while (IsNoSourceFile(*entry)) {
+    uint16_t count = 1;
+    uint16_t rc = DosFindNext(handle_, std::span<FindEntry>(entry, 1), &count);
+    if (rc == 0 && count == 0) rc = rc::kNoMoreFiles;
+    if (rc != 0) {
+      DosFindClose(handle_);
+      searching_ = false;
+      return rc;
+    }
+  }
+  return 0;
 }
 
 bool SourceSearch::ReadLnkName(std::string* name) {

@@ -9,6 +9,7 @@
 
 #include "cvw/settings.h"
 #include "cvw/source_store.h"
+#include "platform/find.h"
 
 namespace cvw {
 
@@ -28,12 +29,14 @@ struct ModuleEntry {
   uint8_t state = 0xFF;
   std::string name;
   std::string comment;
-  // Working fields of the list and the map.
+  // Working fields of the list and the map. Numbers, depths and counts are
+  // kept wider than 16 bits: a set of sources may hold more functions, or
+  // a function more calls, than 16 bits count.
   int list_next = -1;
-  uint16_t module_no = 0;
-  uint16_t depth_kind = 0;
-  uint16_t call_info = 0;
-  uint16_t caller_count = 0;
+  uint32_t module_no = 0;
+  uint32_t depth_kind = 0;
+  uint32_t call_info = 0;
+  uint32_t caller_count = 0;
 };
 
 class ModuleTable {
@@ -52,7 +55,26 @@ class ModuleTable {
   void Release();
 
  private:
+  // Where the comment capture run entering a position in some state emits
+  // its next byte: the position and the state it enters it in.
+  struct CaptureStep {
+    uint32_t at;
+    uint8_t state;
+  };
+  // Fills capture_steps_ for the text of `record` from `from` on.
+  void PlanCapture(const LineStore& store, size_t record, size_t from);
+  // The comment capture of a reference at `paren`, `room` bytes at most.
+  std::string CaptureComment(size_t paren, size_t room) const;
+  // Marks each level 0 reference of the current file as a definition or not
+  // (IsDefinition for all of them in one pass over the text).
+  void DecideDefinitions(const LineStore& store);
+
   size_t file_start_ = 0;
+  // The comment capture plan of the line last referred to.
+  const LineStore* capture_store_ = nullptr;
+  size_t capture_record_ = 0;
+  size_t capture_from_ = 0;
+  std::vector<CaptureStep> capture_steps_;
 };
 
 // 0xFF when the "(" at `pos` of record `record` begins a definition (a byte
@@ -74,6 +96,10 @@ class SourceSearch {
 
  private:
   bool ReadLnkName(std::string* name);
+  // Steps the search past the entries that are no source files, starting
+  // with `*entry`. Returns 0, or the search's code (after closing it) when
+  // none is left.
+  uint16_t PassOver(FindEntry* entry);
   uint16_t SearchHandle() const { return machine_mode_ == 0 ? 1 : 0xFFFF; }
   void CloseLnk();
 

@@ -84,6 +84,7 @@ struct StatusCase {
 TEST(Report, ExitStatusAndMessages) {
   const std::string dir = test::TempDir("status");
   test::WriteFile(dir + "/a.c", "x;\n");
+  fs::create_directories(dir + "/only/d1");
   const StatusCase kCases[] = {
       {"-L", 255, kUsage},
       {"a.c", 255, kUsage},
@@ -93,6 +94,10 @@ TEST(Report, ExitStatusAndMessages) {
       {"-L none.c", 2,
        "INPUT PARAMETER -> -L\nFILE NAME       -> none.c\n"
        "ZELCVW002 : SOURCE FILE OPEN ERROR !! rc=2\n"},
+      // The search found folders only: nothing found.
+      {"-M 'only/d*'", 0,
+       "INPUT PARAMETER -> -M\nFILE NAME       -> only/d*\n"
+       "ZELCVW201 : SOURCE FILE NOT FOUND !! rc=18\n"},
   };
   for (const StatusCase& c : kCases) {
     for (const char* program : {"ZELCVW", "ZELCVWR"}) {
