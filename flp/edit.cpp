@@ -1,5 +1,6 @@
 #include "flp/patch.h"
 #include "platform/dos.h"
+#include "platform/keyboard.h"
 #include "platform/text.h"
 
 namespace {
@@ -7,14 +8,14 @@ namespace {
 constexpr int R = kPatchRow;
 constexpr int C = kPatchColumn;
 
-constexpr unsigned char kScanF5 = 0x3F;
-constexpr unsigned char kScanF10 = 0x44;
-constexpr unsigned char kScanUp = 0x48;
-constexpr unsigned char kScanPgUp = 0x49;
-constexpr unsigned char kScanLeft = 0x4B;
-constexpr unsigned char kScanRight = 0x4D;
-constexpr unsigned char kScanDown = 0x50;
-constexpr unsigned char kScanPgDn = 0x51;
+constexpr unsigned char kScanF5 = KeyF(5).scan;
+constexpr unsigned char kScanF10 = KeyF(10).scan;
+constexpr unsigned char kScanUp = kKeyUp.scan;
+constexpr unsigned char kScanPgUp = kKeyPgUp.scan;
+constexpr unsigned char kScanLeft = kKeyLeft.scan;
+constexpr unsigned char kScanRight = kKeyRight.scan;
+constexpr unsigned char kScanDown = kKeyDown.scan;
+constexpr unsigned char kScanPgDn = kKeyPgDn.scan;
 
 constexpr int kNibbles = 2 * kPatchShownBytes;
 constexpr char kHexDigits[] = "0123456789ABCDEF";

@@ -2,19 +2,20 @@
 
 #include "flp/patch.h"
 #include "platform/dos.h"
+#include "platform/keyboard.h"
 
 namespace {
 
-constexpr unsigned char kScanUp = 0x48;
-constexpr unsigned char kScanPgUp = 0x49;
-constexpr unsigned char kScanLeft = 0x4B;
-constexpr unsigned char kScanRight = 0x4D;
-constexpr unsigned char kScanDown = 0x50;
-constexpr unsigned char kScanPgDn = 0x51;
-constexpr unsigned char kScanIns = 0x52;
-constexpr unsigned char kScanDel = 0x53;
-constexpr unsigned char kScanF10 = 0x44;
-constexpr unsigned char kScanF12 = 0x86;
+constexpr unsigned char kScanUp = kKeyUp.scan;
+constexpr unsigned char kScanPgUp = kKeyPgUp.scan;
+constexpr unsigned char kScanLeft = kKeyLeft.scan;
+constexpr unsigned char kScanRight = kKeyRight.scan;
+constexpr unsigned char kScanDown = kKeyDown.scan;
+constexpr unsigned char kScanPgDn = kKeyPgDn.scan;
+constexpr unsigned char kScanIns = kKeyIns.scan;
+constexpr unsigned char kScanDel = kKeyDel.scan;
+constexpr unsigned char kScanF10 = KeyF(10).scan;
+constexpr unsigned char kScanF12 = KeyF(12).scan;
 // Other keyboards' codes for Right and Left.
 constexpr unsigned char kScanRightAlt = 0x64;
 constexpr unsigned char kScanLeftAlt = 0x65;

@@ -27,15 +27,15 @@ constexpr uint8_t kBarAttr = 0x0C;
 constexpr uint8_t kShadowAttr = 0x08;
 constexpr uint8_t kTooLongAttr = 0x0C;
 
-constexpr uint8_t kScanEsc = 0x01;
-constexpr uint8_t kScanBackspace = 0x0E;
-constexpr uint8_t kScanTab = 0x0F;
-constexpr uint8_t kScanEnter = 0x1C;
-constexpr uint8_t kScanUp = 0x48;
-constexpr uint8_t kScanPgUp = 0x49;
-constexpr uint8_t kScanDown = 0x50;
-constexpr uint8_t kScanPgDn = 0x51;
-constexpr uint8_t kScanF12 = 0x86;
+constexpr uint8_t kScanEsc = kKeyEsc.scan;
+constexpr uint8_t kScanBackspace = kKeyBackspace.scan;
+constexpr uint8_t kScanTab = kKeyTab.scan;
+constexpr uint8_t kScanEnter = kKeyEnter.scan;
+constexpr uint8_t kScanUp = kKeyUp.scan;
+constexpr uint8_t kScanPgUp = kKeyPgUp.scan;
+constexpr uint8_t kScanDown = kKeyDown.scan;
+constexpr uint8_t kScanPgDn = kKeyPgDn.scan;
+constexpr uint8_t kScanF12 = KeyF(12).scan;
 
 constexpr const char* kDirTitle = "      DIRECTORY LIST       ";
 constexpr const char* kFileTitle = "         FILE LIST         ";
