@@ -137,6 +137,7 @@ uint16_t EditField(PanelShell& shell, std::string* value, int length) {
         int w = CharWidthAt(shell, buffer, pos);
         if (pos + w > len) w = len - pos;
         std::memmove(buffer + pos, buffer + pos + w, static_cast<size_t>(len - pos - w + 1));
+        std::memset(buffer + len - w, 0, static_cast<size_t>(w));
         WriteChars(buffer + pos, len - w - pos, row, first + pos);
         WriteBlanks(w, row, first + len - w);
         place();
@@ -195,6 +196,7 @@ uint16_t EditField(PanelShell& shell, std::string* value, int length) {
       if (pos > 0) {
         int w = CharWidthBefore(shell, buffer, pos);
         std::memmove(buffer + pos - w, buffer + pos, static_cast<size_t>(len - pos + 1));
+        std::memset(buffer + len - w, 0, static_cast<size_t>(w));
         pos -= w;
         WriteChars(buffer + pos, len - w - pos, row, first + pos);
         WriteBlanks(w, row, first + len - w);

@@ -14,7 +14,10 @@ namespace {
 void WriteText(PanelShell& shell, const char* text) {
   std::fflush(stdout);
   bool terminal = shell.err == stderr && ScreenIsOpen();
-  if (terminal) ScreenSuspend();
+  if (terminal) {
+    ScreenSuspend();
+    shell.last_messages += text;
+  }
   std::fputs(text, shell.err);
   std::fflush(shell.err);
   if (terminal) ScreenResume();

@@ -175,6 +175,7 @@ uint16_t ShowPanel(PanelShell& shell) {
   PanelDef& panel = shell.panel;
   shell.redisplay = false;
   shell.screen_clean = false;
+  shell.last_messages.clear();
   DrawPanel(shell);
   while (true) {
     uint16_t key = KEY_ENTER;

@@ -196,5 +196,10 @@ int RunZelPnl(const std::vector<std::string>& args) {
   }
   ExitSteps(shell);
   ScreenClose();
+  // The terminal's own screen is back: what made the shell end stays on it.
+  if (result != 0 && !shell.last_messages.empty()) {
+    std::fputs(shell.last_messages.c_str(), stderr);
+    std::fflush(stderr);
+  }
   return result;
 }

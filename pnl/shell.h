@@ -72,6 +72,10 @@ struct PanelShell {
 
   StdRedirect redirects[3];
 
+  // The messages written since the last panel was drawn: a failure that
+  // ends the shell is shown again once the screen is closed.
+  std::string last_messages;
+
   // Where messages go (standard error; tests give a file of their own).
   FILE* err = stderr;
 };
