@@ -134,7 +134,9 @@ TEST_F(EditTest, Keys) {
     EXPECT_EQ(screen().CursorRow(), c.row - m.v + 4) << c.what;
     EXPECT_EQ(screen().CursorColumn(), c.col - m.h + 7) << c.what;
     // The window shows what the text now holds.
-    if (m.h == 0) EXPECT_EQ(screen().Row(4).substr(7, c.after[0].size()), c.after[0]) << c.what;
+    if (m.h == 0) {
+      EXPECT_EQ(screen().Row(4).substr(7, c.after[0].size()), c.after[0]) << c.what;
+    }
     EXPECT_EQ(screen().Cursor(), CursorLook::kHidden) << c.what;
   }
 }
