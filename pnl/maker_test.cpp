@@ -3,12 +3,14 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/screen.h"
+#include "platform/tmux_session.h"
 #include "pnl/panel_file.h"
 #include "pnl/run_program.h"
 #include "pnl/save_values.h"
@@ -439,4 +441,123 @@ TEST_F(MakerTest, MemoryScreenFunctions) {
   EXPECT_EQ(screen.Cell(22, 48).attr, 0x70);  // the field code at 16
   ASSERT_EQ(screen.Beeps().size(), 1u);
   EXPECT_EQ(screen.Beeps()[0], (BeepRecord{512, 100}));
+}
+
+namespace {
+
+std::string BinDir() { return tmux_session::Env("ZEL_BIN_DIR", ZEL_DEFAULT_BIN_DIR); }
+
+// Waits until the pane's characters show `text`, whatever colours it spans
+// (the script's wait looks at the pane with its colour changes in it).
+bool WaitPlain(tmux_session::Tmux& tmux, const std::string& text) {
+  for (int i = 0; i < 200; ++i) {
+    if (tmux.Capture().find(text) != std::string::npos) return true;
+    usleep(50000);
+  }
+  ADD_FAILURE() << "not shown: " << text << "\n" << tmux.Capture();
+  return false;
+}
+
+}  // namespace
+
+// A new user's first panel: a size, codes, a key to leave it, a body with a
+// field, a test run with a value typed in, a save, and the saved panel
+// opened with the shell.
+TEST(MakerTmux, MakeTestSaveAndOpen) {
+  if (!tmux_session::HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  tmux_session::Scratch scratch;
+  std::filesystem::create_directories(scratch.File("work"));
+  const std::string work = tmux_session::Quote(scratch.File("work"));
+  {
+    tmux_session::Tmux tmux;
+    tmux.Run({"start", "cd " + work + " && HOME=" + tmux_session::Quote(scratch.File("home")) +
+                           " " + BinDir() + "/zelmake; echo rc=$?"});
+    ASSERT_TRUE(tmux.Wait("Number:"));
+    auto text = [&](const std::string& t) { tmux.Run({"text", t}); };
+    tmux.Keys("1");
+    tmux.Keys("Enter");
+    ASSERT_TRUE(tmux.Wait("Shadow"));
+    for (const char* value : {"2", "3", "30", "6"}) {
+      text(value);
+      tmux.Keys("Tab");
+    }
+    text("0");
+    tmux.Keys("Enter");
+    ASSERT_TRUE(WaitPlain(tmux, "Number:  1"));
+    // Attribute code '#' at position 25 (white on blue), field code '@' at 16.
+    text("2");
+    tmux.Keys("Enter");
+    ASSERT_TRUE(tmux.Wait("OC4"));
+    tmux.Keys("Down");
+    text(std::string(27, ' ') + "#");
+    tmux.Keys("Enter");
+    ASSERT_TRUE(tmux.Wait("IC4"));
+    tmux.Keys("Down");
+    text("@");
+    tmux.Keys("Enter");
+    ASSERT_TRUE(WaitPlain(tmux, "Number:  2"));
+    // F3 leaves the panel: the fifth field is F3's.
+    text("3");
+    tmux.Keys("Enter");
+    ASSERT_TRUE(tmux.Wait("Selections"));
+    for (int i = 0; i < 4; ++i) tmux.Keys("Tab");
+    text("EXIT");
+    tmux.Keys("Enter");
+    ASSERT_TRUE(WaitPlain(tmux, "Number:  3"));
+    text("5");
+    tmux.Keys("Enter");
+    ASSERT_TRUE(tmux.Wait("columns x rows"));
+    std::vector<std::string> lines = tmux.Lines();
+    EXPECT_EQ(lines[24].substr(0, 11), " Size 30x06");
+    EXPECT_EQ(lines[4], "  01");
+    text("#Name: @NAME      #");
+    ASSERT_TRUE(WaitPlain(tmux, "#Name: @NAME      #"));
+    EXPECT_EQ(tmux.Query("cursor"), "26,4,1");
+    tmux.Keys("F7");
+    ASSERT_TRUE(WaitPlain(tmux, "Number:  5"));
+
+    // The test run: the panel as it will be, a value typed, F3, the prompt.
+    text("6");
+    tmux.Keys("Enter");
+    ASSERT_TRUE(tmux.Wait("Name:"));
+    lines = tmux.Lines();
+    EXPECT_EQ(lines[3], "   Name:");
+    text("joe");
+    tmux.Keys("F3");
+    ASSERT_TRUE(tmux.Wait("OK? : [Enter]"));
+    tmux.Keys("Enter");
+    ASSERT_TRUE(WaitPlain(tmux, "Number:  6"));
+
+    text("8");
+    tmux.Keys("Enter");
+    ASSERT_TRUE(tmux.Wait("File name"));
+    text("made.pnl");
+    tmux.Keys("Enter");
+    ASSERT_TRUE(WaitPlain(tmux, "Number:  8"));
+    text("9");
+    tmux.Keys("Enter");
+    ASSERT_TRUE(tmux.Wait("rc=0"));
+  }
+  std::string made = ReadFileText(scratch.File("work/MADE.PNL"));
+  EXPECT_EQ(made,
+            "02,03,30,06,0\r\n" + std::string(25, ' ') + "#" + std::string(38, ' ') + "\r\n" +
+                std::string(16, ' ') + "@" + std::string(47, ' ') +
+                "\r\n,,EXIT,,,,,,,,,,\r\n,,,,,,,,,\r\n\r\n\r\n#START\r\n#Name: @NAME      #\r\n"
+                "\r\n\r\n\r\n\r\n\r\n#END\r\n\x1A" "NAME=JOE\n\x1A");
+  // The work file is gone.
+  EXPECT_FALSE(std::filesystem::exists(scratch.File("work/ZEL_MKWK.PNL")));
+
+  tmux_session::Tmux tmux;
+  tmux.Run({"start", "cd " + work + " && " + BinDir() + "/ZELPNL made.pnl; echo rc=$?"});
+  ASSERT_TRUE(tmux.Wait("Name:"));
+  std::vector<std::string> lines = tmux.Lines({"-e"});
+  std::vector<std::vector<tmux_session::Shown>> cells = tmux_session::ParseScreen(lines);
+  EXPECT_EQ(tmux.Lines()[3], "   Name:  JOE");
+  // The field in black on white, the text around it in white on blue.
+  ASSERT_GT(cells[3].size(), 12u);
+  EXPECT_EQ(cells[3][10].bg, 7);
+  EXPECT_EQ(cells[3][4].bg, 4);
+  EXPECT_EQ(tmux.Query("cursor"), "10,3,1");
+  tmux.Keys("F3");
+  ASSERT_TRUE(tmux.Wait("rc=0"));
 }
