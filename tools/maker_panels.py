@@ -20,6 +20,11 @@ def field(name, length):
 
 def panel(name, geometry, keys, sels, program, options, comment, rows, attr=ATTR, fld=FIELD, width=None):
     col, row, w, h, sh = geometry
+    # Every panel but the editing screen's clears the screen before what
+    # follows it, so that each panel stands alone; the editing screen's
+    # two keep what the other one drew.
+    if name not in ('MKEDIT', 'MKBODY') and 'EXEC=' not in options:
+        options = 'EXEC=CLEAR' + (',' + options if options else '')
     body = []
     for r in rows:
         body.append(r)
