@@ -18,17 +18,17 @@
 
 namespace {
 
-struct FieldSpec {
+struct TestField {
   const char* name;
   int length;
 };
 
 // A maker panel running `program` with one field per row: field code "`",
 // attribute code "|" after each field.
-std::string MakerPanelText(const std::string& program, const std::vector<FieldSpec>& fields) {
+std::string MakerPanelText(const std::string& program, const std::vector<TestField>& fields) {
   std::string text = "0,0,70," + std::to_string(fields.size()) + ",0\n|\n`\n\n\n" + program +
                      "\nNEXT=ENV_N\n#START\n";
-  for (const FieldSpec& f : fields) {
+  for (const TestField& f : fields) {
     std::string name = f.name;
     text += "`" + name + std::string(static_cast<size_t>(f.length) - name.size(), ' ') + "|\n";
   }
@@ -60,7 +60,7 @@ class MakerTest : public ::testing::Test {
 
   // Makes the current panel the maker panel of `program` with these fields
   // and values (as the shell holds them when Enter was pressed).
-  void Panel(const std::string& program, const std::vector<FieldSpec>& fields,
+  void Panel(const std::string& program, const std::vector<TestField>& fields,
              const std::vector<std::string>& values = {}) {
     if (shell().file_open) DosClose(shell().file);
     shell().file_open = false;
