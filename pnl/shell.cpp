@@ -176,6 +176,7 @@ int RunZelPnl(const std::vector<std::string>& args) {
     std::fprintf(stderr, "ex1) ZELPNL [file name]\n");
     return kResultUsage;
   }
+  if (shell.run_mode == RunMode::kMaker && args.size() == 3) shell.edited_file = args[2];
   shell.machine_mode = DosGetMachineMode();
   shell.code_page = DosGetCp();
   ScrSetHost(ScreenCopy::kPanelShell, shell.machine_mode, shell.code_page);

@@ -43,6 +43,8 @@ struct StdRedirect {
 
 struct PanelShell {
   RunMode run_mode = RunMode::kNormal;
+  // Maker mode: the panel file named to be edited, or empty.
+  std::string edited_file;
   uint8_t machine_mode = 1;
   uint16_t code_page = 437;
   VioModeInfo saved_mode;
