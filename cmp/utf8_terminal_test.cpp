@@ -38,7 +38,8 @@ class Utf8Terminal : public ::testing::Test {
   std::string Screen(const std::string& command) {
     Tmux tmux;
     EXPECT_EQ(tmux.Run({"start", "-x", "140", "-y", "30", command + "; echo rc=$?"}), 0);
-    EXPECT_TRUE(tmux.Wait("rc=0"));
+    // A loaded machine may take a while to start the pane.
+    EXPECT_TRUE(tmux.Wait("rc=0", 30));
     return tmux.Capture({"-S", "-"});
   }
   zelcmp::testing::TempDir dir_;
