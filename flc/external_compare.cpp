@@ -119,6 +119,11 @@ uint16_t FlcRunExternalCompare(FlcRun* run, const std::string& name1, const std:
   if (run_code != 0) {
     DosDelete(work);
     std::fprintf(run->err, "ZELFLC043 : CANNOT EXECUTE THE COMPARE PROGRAM !! rc=%d\n", run_code);
+  } else if (result.termination != 0) {
+    // A compare program ended by a signal did not finish its list: the run
+    // failed, though what it wrote stays in the work file.
+    run_code = rc::kGeneralFailure;
+    std::fprintf(run->err, "ZELFLC043 : CANNOT EXECUTE THE COMPARE PROGRAM !! rc=%d\n", run_code);
   }
   return run_code;
 }
