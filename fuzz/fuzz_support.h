@@ -17,21 +17,27 @@ namespace fuzz {
 // A fresh folder under /dev/shm (memory; else the temporary folder), made
 // the current directory on first use and removed when the process ends.
 inline const std::string& WorkDir() {
-  static const std::string dir = [] {
+  // Kept for the whole process: the handler that removes the folder runs
+  // after static objects are gone.
+  static const std::string* dir = [] {
     std::error_code ec;
     std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec)
                                      ? std::filesystem::path("/dev/shm")
                                      : std::filesystem::temp_directory_path();
     std::string pattern = (base / "zelfuzz.XXXXXX").string();
-    std::string made = mkdtemp(pattern.data()) != nullptr ? pattern : base.string();
-    std::filesystem::current_path(made);
+    if (mkdtemp(pattern.data()) == nullptr) {
+      std::perror("zelfuzz work folder");
+      std::abort();
+    }
+    auto* made = new std::string(pattern);
+    std::filesystem::current_path(*made);
     std::atexit([] {
       std::error_code ignored;
       std::filesystem::remove_all(WorkDir(), ignored);
     });
     return made;
   }();
-  return dir;
+  return *dir;
 }
 
 // Writes `bytes` to `name` in the work folder; returns the full path.
