@@ -10,7 +10,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
   unsigned flags = fuzz::TakeFlags(&input);
-  std::string name = fuzz::WriteFile("STEP.C", input);
+  // Bits 1 to 3 of the first byte: the scale of the file.
+  std::string name = fuzz::WriteFile("STEP.C", fuzz::Amplified(input, (flags >> 1) & 7));
   auto d = std::make_unique<zelcmp::CompareData>();
   d->ranges.newStart[0] = 1;
   d->ranges.newEnd[0] = zelcmp::kWholeFile;

@@ -1,6 +1,6 @@
-// Modes S and M: up to four source files (the input's parts) found by a
-// wildcard search, loaded, their references collected, and the module map
-// or the module list drawn.
+// Modes S and M: up to four source files (the input's parts, each
+// amplified) found by a wildcard search, loaded, their references
+// collected, and the module map or the module list drawn.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -15,6 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
   const char mode = !input.empty() && (input[0] & 0x01) ? 'M' : 'S';
   if (!input.empty()) input.remove_prefix(1);
+  const unsigned scale = fuzz::SourceScale(input);
   cvw::Settings s = fuzz::ViewerSettings(mode, &input);
   const std::string dir = fuzz::WorkDir() + "/src";
   std::error_code ignored;
@@ -22,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::filesystem::create_directory(dir, ignored);
   int n = 0;
   for (std::string_view part : fuzz::SplitParts(input, 4)) {
-    fuzz::WriteFile("src/M" + std::to_string(n++) + ".C", part);
+    fuzz::WriteFile("src/M" + std::to_string(n++) + ".C", fuzz::Amplified(part, scale));
   }
 
   cvw::SourceSearch search(s.machine_mode);

@@ -9,10 +9,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
+  const unsigned scale = fuzz::SourceScale(input);
   cvw::Settings s = fuzz::ViewerSettings('P', &input);
   cvw::LineStore store;
   cvw::ChartStore charts;
-  cvw::LoadSourceText(input, &s, &store);
+  cvw::LoadSourceText(fuzz::Amplified(input, scale), &s, &store);
   cvw::AnalyseByCRole(store, s, &charts);
   store.Release();
   cvw::PrintPadCharts(&charts, s);

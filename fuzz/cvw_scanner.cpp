@@ -9,9 +9,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
+  const unsigned scale = fuzz::SourceScale(input);
   cvw::Settings s = fuzz::ViewerSettings('L', &input);
   cvw::LineStore store;
-  cvw::LoadSourceText(input, &s, &store);
+  cvw::LoadSourceText(fuzz::Amplified(input, scale), &s, &store);
   cvw::ListSource(store, s);
   store.Release();
   return 0;

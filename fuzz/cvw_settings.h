@@ -10,8 +10,9 @@
 namespace fuzz {
 
 // Bits of the first byte: the option flags (Japanese, defines, paged,
-// printer, the digit) and, in the second byte, the tab width and high
-// density.
+// printer, the digit) and, in the second byte, the tab width, high density
+// and (bits 5 to 7) the scale of Amplified for the source (see
+// SourceScale).
 inline cvw::Settings ViewerSettings(char mode, std::string_view* input) {
   cvw::Settings s;
   s.run_mode = mode;
@@ -29,6 +30,12 @@ inline cvw::Settings ViewerSettings(char mode, std::string_view* input) {
   s.file_name = "FUZZ.C";
   s.base_name = "FUZZ.C";
   return s;
+}
+
+// The scale that the second byte of an input gives (read before
+// ViewerSettings takes it).
+inline unsigned SourceScale(std::string_view input) {
+  return input.size() > 1 ? (static_cast<unsigned char>(input[1]) >> 5) & 7u : 0u;
 }
 
 }  // namespace fuzz

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -75,6 +76,21 @@ inline std::vector<std::string> SplitArguments(std::string_view input) {
     input.remove_prefix(at + 1);
   }
   return args;
+}
+
+// Longest input a target makes of its own input.
+inline constexpr size_t kAmplifiedMax = 256 * 1024;
+
+// `text` repeated to 2 KiB << `scale` (scale 1 to 7, up to 256 KiB), or as it
+// stands for scale 0: a few bytes the fuzzer finds (a call, an open
+// parenthesis) become the long runs where time that grows faster than the
+// input shows.
+inline std::string Amplified(std::string_view text, unsigned scale) {
+  std::string out(text);
+  if (scale == 0 || text.empty()) return out;
+  const size_t want = std::min<size_t>(kAmplifiedMax, size_t{2048} << scale);
+  while (out.size() + text.size() <= want) out += text;
+  return out;
 }
 
 // A stream that swallows what is written to it, for reports and messages.
