@@ -172,6 +172,7 @@ uint16_t FlcCompareData(FlcRun* run, const std::string& name1, const std::string
   bool any_difference = false;
   bool row_differs = false;
   bool stop = false;
+  bool read_failed = false;
   uint64_t offset = 0;
   int rows_printed = 0;
 
@@ -181,12 +182,14 @@ uint16_t FlcCompareData(FlcRun* run, const std::string& name1, const std::string
     if (uint16_t c = reader1.Next(&data1, &count1)) {
       std::fprintf(run->err, "ZELFLC043 : FILE1 READ ERROR !! rc=%d\n", c);
       stop = true;
+      read_failed = true;
       count1 = 0;
       code = c;
     }
     if (uint16_t c = reader2.Next(&data2, &count2)) {
       std::fprintf(run->err, "ZELFLC044 : FILE2 READ ERROR !! rc=%d\n", c);
       stop = true;
+      read_failed = true;
       count2 = 0;
       code = c;
     }
@@ -248,7 +251,9 @@ uint16_t FlcCompareData(FlcRun* run, const std::string& name1, const std::string
     offset += std::max(count1, count2);
   }
 
-  if (!any_difference) {
+  // Files that could not be read to their end are not said to be the same
+  // (when both fail at once their counts agree).
+  if (!any_difference && !read_failed) {
     std::fprintf(run->out, " *** %s\n", FlcTextOf(FlcText::kSameData, s.language));
   }
   if (stop) std::fprintf(run->out, " *** %s\n", FlcTextOf(FlcText::kOmitted, s.language));

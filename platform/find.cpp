@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/attributes.h"
+#include "platform/fault_injection.h"
 #include "platform/host.h"
 #include "platform/paths.h"
 #include "platform/result_codes.h"
@@ -307,6 +308,8 @@ uint16_t DosFindFirst(std::string_view search_path, uint16_t* handle, uint16_t a
                       std::span<FindEntry> entries, uint16_t* count) {
   *count = 0;
   if (entries.empty()) return rc::kInvalidParameter;
+  uint16_t fault_code = 0;
+  if (fault::FailsNow(fault::Point::kFindFirst, &fault_code)) return fault_code;
   auto& searches = Searches();
   uint16_t h = *handle;
   if (h == kNewSearchHandle) {
