@@ -93,6 +93,9 @@ void FlcCompareFileInfo(FlcRun* run, const std::string& name1, const std::string
     std::fprintf(run->err, "ZELFLC031 : FILE SEARCH ERROR !! rc=%d\n", code);
     return;
   }
+  // Tree 2's pass has nothing to say of a file that tree 1 holds; the file
+  // of tree 2 was found by the walk a moment ago and is not looked up again.
+  if (pass == kFlcPassTree2 && found1 == Found::kYes) return;
   Found found2 = LookUp(*run, path2, &file2, &code);
   if (found2 == Found::kError) {
     std::fprintf(run->err, "ZELFLC032 : FILE SEARCH ERROR !! rc=%d\n", code);

@@ -72,7 +72,29 @@ uint16_t AttributeOf(const std::string& path, std::string_view name, mode_t mode
 
 }  // namespace host
 
+namespace {
+void FatFromLocalTime(int64_t seconds, uint16_t* date, uint16_t* time);
+}  // namespace
+
 void FatFromTime(int64_t seconds, uint16_t* date, uint16_t* time) {
+  // The files of a tree mostly share their times: the last one is kept, so
+  // that the local time is worked out once for a run of equal ones.
+  static thread_local int64_t last_seconds = INT64_MIN;
+  static thread_local uint16_t last_date = 0;
+  static thread_local uint16_t last_time = 0;
+  if (seconds == last_seconds) {
+    *date = last_date;
+    *time = last_time;
+    return;
+  }
+  FatFromLocalTime(seconds, &last_date, &last_time);
+  last_seconds = seconds;
+  *date = last_date;
+  *time = last_time;
+}
+
+namespace {
+void FatFromLocalTime(int64_t seconds, uint16_t* date, uint16_t* time) {
   time_t t = static_cast<time_t>(seconds);
   struct tm local;
   if (localtime_r(&t, &local) == nullptr || local.tm_year < 80) {
@@ -89,6 +111,7 @@ void FatFromTime(int64_t seconds, uint16_t* date, uint16_t* time) {
                                 local.tm_mday);
   *time = static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
 }
+}  // namespace
 
 int64_t TimeFromFat(uint16_t date, uint16_t time) {
   struct tm local = {};
@@ -215,6 +238,18 @@ uint16_t Collect(std::string_view search_path, uint16_t attr, std::vector<FindEn
   } else {
     dos_dir = "C:";
     pattern = search_path;
+  }
+  if (!HasWildcard(pattern) && !pattern.empty() && !host::HasDotComponent(search_path)) {
+    // The common case of one name: the path exists as written, and its
+    // folder need not be looked for first.
+    std::string literal;
+    FindEntry entry;
+    if (host::LiteralPath(dos_dir, &literal) == rc::kOk &&
+        Describe(AT_FDCWD, literal, pattern, &entry) == rc::kOk) {
+      if (!Passes(entry.attr, attr)) return rc::kNoMoreFiles;
+      out->push_back(std::move(entry));
+      return rc::kOk;
+    }
   }
   std::string dir;
   if (uint16_t code = ResolvePath(dos_dir, &dir)) return code;

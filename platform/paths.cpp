@@ -92,7 +92,9 @@ void SplitComponents(std::string_view path, std::vector<std::string>* parts) {
 
 }  // namespace
 
-uint16_t ResolvePath(std::string_view dos_path, std::string* host_path) {
+namespace {
+
+uint16_t SplitPath(std::string_view dos_path, std::vector<std::string>* parts) {
   std::string_view rest = dos_path;
   bool had_drive = false;
   if (rest.size() >= 2 && rest[1] == ':' &&
@@ -102,14 +104,68 @@ uint16_t ResolvePath(std::string_view dos_path, std::string* host_path) {
     had_drive = true;
   }
   if (rest.empty() && !had_drive) return rc::kInvalidName;
+  if (rest.empty() || !host::IsSeparator(rest[0])) SplitComponents(CurrentDirectory(), parts);
+  SplitComponents(rest, parts);
+  return rc::kOk;
+}
 
-  std::vector<std::string> parts;
-  if (rest.empty() || !host::IsSeparator(rest[0])) SplitComponents(CurrentDirectory(), &parts);
-  SplitComponents(rest, &parts);
-
+std::string JoinComponents(const std::vector<std::string>& parts) {
   std::string path;
-  for (const std::string& p : parts) path += "/" + p;
+  for (const std::string& p : parts) {
+    path += '/';
+    path += p;
+  }
   if (path.empty()) path = "/";
+  return path;
+}
+
+}  // namespace
+
+namespace host {
+
+bool HasDotComponent(std::string_view path) {
+  size_t i = 0;
+  while (i < path.size()) {
+    size_t start = i;
+    while (i < path.size() && !IsSeparator(path[i])) ++i;
+    std::string_view part = path.substr(start, i - start);
+    if (part == "." || part == "..") return true;
+    ++i;
+  }
+  return false;
+}
+
+uint16_t LiteralPath(std::string_view dos_path, std::string* host_path) {
+  std::string_view rest = dos_path;
+  if (rest.size() >= 2 && rest[1] == ':' && (rest[0] == 'C' || rest[0] == 'c')) rest.remove_prefix(2);
+  if (rest.empty() || !IsSeparator(rest[0]) || HasDotComponent(rest)) {
+    std::vector<std::string> parts;
+    if (uint16_t code = SplitPath(dos_path, &parts)) return code;
+    *host_path = JoinComponents(parts);
+    return rc::kOk;
+  }
+  // An absolute path: its separators made "/" and runs of them one, as the
+  // components would be joined again.
+  std::string& path = *host_path;
+  path.clear();
+  path.reserve(rest.size());
+  for (char c : rest) {
+    if (!IsSeparator(c)) {
+      path += c;
+    } else if (path.empty() || path.back() != '/') {
+      path += '/';
+    }
+  }
+  if (path.size() > 1 && path.back() == '/') path.pop_back();
+  return rc::kOk;
+}
+
+}  // namespace host
+
+uint16_t ResolvePath(std::string_view dos_path, std::string* host_path) {
+  std::vector<std::string> parts;
+  if (uint16_t code = SplitPath(dos_path, &parts)) return code;
+  std::string path = JoinComponents(parts);
   // The common case: every component exists as written.
   if (host::Exists(path)) {
     *host_path = path;
