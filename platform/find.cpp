@@ -77,20 +77,28 @@ void FatFromLocalTime(int64_t seconds, uint16_t* date, uint16_t* time);
 }  // namespace
 
 void FatFromTime(int64_t seconds, uint16_t* date, uint16_t* time) {
-  // The files of a tree mostly share their times: the last one is kept, so
-  // that the local time is worked out once for a run of equal ones.
-  static thread_local int64_t last_seconds = INT64_MIN;
-  static thread_local uint16_t last_date = 0;
-  static thread_local uint16_t last_time = 0;
-  if (seconds == last_seconds) {
-    *date = last_date;
-    *time = last_time;
-    return;
+  // The files of a tree mostly share their times: the last few are kept,
+  // so that the local time is worked out once for a run of equal ones (each
+  // file brings three: written, read and created).
+  struct Converted {
+    int64_t seconds = INT64_MIN;
+    uint16_t date = 0;
+    uint16_t time = 0;
+  };
+  static thread_local Converted recent[4];
+  static thread_local unsigned next = 0;
+  for (const Converted& c : recent) {
+    if (c.seconds == seconds) {
+      *date = c.date;
+      *time = c.time;
+      return;
+    }
   }
-  FatFromLocalTime(seconds, &last_date, &last_time);
-  last_seconds = seconds;
-  *date = last_date;
-  *time = last_time;
+  Converted& c = recent[next++ % 4];
+  FatFromLocalTime(seconds, &c.date, &c.time);
+  c.seconds = seconds;
+  *date = c.date;
+  *time = c.time;
 }
 
 namespace {

@@ -124,13 +124,12 @@ std::string JoinComponents(const std::vector<std::string>& parts) {
 namespace host {
 
 bool HasDotComponent(std::string_view path) {
-  size_t i = 0;
-  while (i < path.size()) {
-    size_t start = i;
-    while (i < path.size() && !IsSeparator(path[i])) ++i;
-    std::string_view part = path.substr(start, i - start);
-    if (part == "." || part == "..") return true;
-    ++i;
+  // Only a period can begin one: look at each period and its neighbours.
+  for (size_t at = path.find('.'); at != std::string_view::npos; at = path.find('.', at + 1)) {
+    if (at > 0 && !IsSeparator(path[at - 1])) continue;
+    size_t after = at + 1;
+    if (after < path.size() && path[after] == '.') ++after;
+    if (after == path.size() || IsSeparator(path[after])) return true;
   }
   return false;
 }
@@ -147,16 +146,18 @@ uint16_t LiteralPath(std::string_view dos_path, std::string* host_path) {
   // An absolute path: its separators made "/" and runs of them one, as the
   // components would be joined again.
   std::string& path = *host_path;
-  path.clear();
-  path.reserve(rest.size());
+  path.resize(rest.size());
+  char* out = path.data();
+  size_t n = 0;
   for (char c : rest) {
     if (!IsSeparator(c)) {
-      path += c;
-    } else if (path.empty() || path.back() != '/') {
-      path += '/';
+      out[n++] = c;
+    } else if (n == 0 || out[n - 1] != '/') {
+      out[n++] = '/';
     }
   }
-  if (path.size() > 1 && path.back() == '/') path.pop_back();
+  if (n > 1 && out[n - 1] == '/') --n;
+  path.resize(n);
   return rc::kOk;
 }
 
