@@ -57,9 +57,26 @@ void PrintDifferences(const FlcRun& run, const FileStatus& a, const FileStatus& 
 }  // namespace
 
 void FlcPrintNameLine(const FlcRun& run, const std::string& name, int number) {
-  char prefix[64];
-  std::snprintf(prefix, sizeof prefix,
-                "%s%d: ", FlcTextOf(FlcText::kFileName, run.settings.language), number);
+  // The prefix of names 1 and 2 is made once per language.
+  struct Prefix {
+    int language = -1;
+    int number = 0;
+    char text[64] = {};
+  };
+  static thread_local Prefix made[2];
+  Prefix scratch;
+  Prefix& p = number == 1 || number == 2 ? made[number - 1] : scratch;
+  if (p.language != run.settings.language || p.number != number) {
+    std::snprintf(p.text, sizeof p.text,
+                  "%s%d: ", FlcTextOf(FlcText::kFileName, run.settings.language), number);
+    p.language = run.settings.language;
+    p.number = number;
+  }
+  const char* prefix = p.text;
+  if (name.size() <= kNamePiece) {
+    std::fprintf(run.out, "%s%s\n", prefix, name.c_str());
+    return;
+  }
   size_t at = 0;
   do {
     std::string piece = name.substr(at, kNamePiece);

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <vector>
 
 #include "platform/host.h"
@@ -149,14 +150,20 @@ uint16_t LiteralPath(std::string_view dos_path, std::string* host_path) {
   path.resize(rest.size());
   char* out = path.data();
   size_t n = 0;
-  for (char c : rest) {
-    if (!IsSeparator(c)) {
-      out[n++] = c;
-    } else if (n == 0 || out[n - 1] != '/') {
-      out[n++] = '/';
-    }
+  const char* in = rest.data();
+  const size_t size = rest.size();
+  for (size_t i = 0; i < size;) {
+    // A separator, then the component up to the next one, copied whole.
+    while (i < size && IsSeparator(in[i])) ++i;
+    if (i == size) break;
+    size_t stop = i;
+    while (stop < size && !IsSeparator(in[stop])) ++stop;
+    out[n++] = '/';
+    std::memcpy(out + n, in + i, stop - i);
+    n += stop - i;
+    i = stop;
   }
-  if (n > 1 && out[n - 1] == '/') --n;
+  if (n == 0) out[n++] = '/';
   path.resize(n);
   return rc::kOk;
 }
