@@ -147,24 +147,17 @@ uint16_t LiteralPath(std::string_view dos_path, std::string* host_path) {
   // An absolute path: its separators made "/" and runs of them one, as the
   // components would be joined again.
   std::string& path = *host_path;
-  path.resize(rest.size());
-  char* out = path.data();
-  size_t n = 0;
-  const char* in = rest.data();
-  const size_t size = rest.size();
-  for (size_t i = 0; i < size;) {
-    // A separator, then the component up to the next one, copied whole.
-    while (i < size && IsSeparator(in[i])) ++i;
-    if (i == size) break;
-    size_t stop = i;
-    while (stop < size && !IsSeparator(in[stop])) ++stop;
-    out[n++] = '/';
-    std::memcpy(out + n, in + i, stop - i);
-    n += stop - i;
-    i = stop;
+  path.assign(rest.data(), rest.size());
+  for (char& c : path) c = c == '\\' ? '/' : c;
+  if (path.find("//") != std::string::npos || (path.size() > 1 && path.back() == '/')) {
+    // Runs of separators become one, and a trailing one goes.
+    size_t n = 0;
+    for (char c : path) {
+      if (c != '/' || n == 0 || path[n - 1] != '/') path[n++] = c;
+    }
+    if (n > 1 && path[n - 1] == '/') --n;
+    path.resize(n);
   }
-  if (n == 0) out[n++] = '/';
-  path.resize(n);
   return rc::kOk;
 }
 
