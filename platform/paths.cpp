@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -147,15 +148,45 @@ uint16_t LiteralPath(std::string_view dos_path, std::string* host_path) {
   // An absolute path: its separators made "/" and runs of them one, as the
   // components would be joined again.
   std::string& path = *host_path;
-  path.assign(rest.data(), rest.size());
-  for (char& c : path) c = c == '\\' ? '/' : c;
-  if (path.find("//") != std::string::npos || (path.size() > 1 && path.back() == '/')) {
+  const size_t size = rest.size();
+  path.resize(size);
+  const char* in = rest.data();
+  char* out = path.data();
+  // Eight bytes at a time: each "\\" made "/", and two separators in a row
+  // noted (bit 7 of a byte is set where the byte is a separator).
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  constexpr uint64_t kHigh = 0x8080808080808080ull;
+  auto equal_bytes = [](uint64_t v, uint64_t pattern) {
+    const uint64_t x = v ^ pattern;
+    return ~(((x & kLow7) + kLow7) | x) & kHigh;
+  };
+  bool doubled = false;
+  bool last_separator = false;
+  size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    uint64_t v;
+    std::memcpy(&v, in + i, 8);
+    const uint64_t backslash = equal_bytes(v, 0x5C5C5C5C5C5C5C5Cull);
+    const uint64_t mask = (backslash >> 7) * 0xFF;
+    v = (v & ~mask) | (0x2F2F2F2F2F2F2F2Full & mask);
+    std::memcpy(out + i, &v, 8);
+    const uint64_t slash = equal_bytes(v, 0x2F2F2F2F2F2F2F2Full);
+    doubled = doubled || (slash & (slash << 8)) != 0 || (last_separator && (slash & 0x80) != 0);
+    last_separator = (slash >> 63) != 0;
+  }
+  for (; i < size; ++i) {
+    const char c = in[i] == '\\' ? '/' : in[i];
+    doubled = doubled || (c == '/' && last_separator);
+    last_separator = c == '/';
+    out[i] = c;
+  }
+  if (doubled || (size > 1 && last_separator)) {
     // Runs of separators become one, and a trailing one goes.
     size_t n = 0;
-    for (char c : path) {
-      if (c != '/' || n == 0 || path[n - 1] != '/') path[n++] = c;
+    for (size_t k = 0; k < size; ++k) {
+      if (out[k] != '/' || n == 0 || out[n - 1] != '/') out[n++] = out[k];
     }
-    if (n > 1 && path[n - 1] == '/') --n;
+    if (n > 1 && out[n - 1] == '/') --n;
     path.resize(n);
   }
   return rc::kOk;

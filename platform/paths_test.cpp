@@ -94,7 +94,9 @@ TEST(Paths, LiteralPathIsTheResolvedPathOfNamesWrittenAsTheyAre) {
   for (const std::string& typed :
        {host, back, "C:" + back, "c:" + host, back + "\\", "//" + host.substr(1),
         dir.path() + "//Sub\\\\file.c", std::string("Sub/file.c"), std::string("C:Sub\\file.c"),
-        dir.path() + "/Sub/./file.c", dir.path() + "/Sub/../Sub/file.c", std::string("\\")}) {
+        dir.path() + "/Sub/./file.c", dir.path() + "/Sub/../Sub/file.c", std::string("\\"),
+        dir.path() + "/////Sub\\\\\\\\file.c", dir.path() + "/Sub/file.c/",
+        dir.path() + "\\Sub\\file.c\\\\", dir.path() + "/Sub/" + std::string(20, '/') + "file.c"}) {
     SCOPED_TRACE(typed);
     std::string literal;
     std::string resolved;
