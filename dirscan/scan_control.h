@@ -21,9 +21,6 @@ inline constexpr uint16_t kFilesHiddenSystem = 0x27;
 // The count word is 16 bits wide: one scan counts at most this many files.
 inline constexpr uint32_t kMaxFilesPerScan = 0xFFFF;
 
-// Entries fetched from the system per directory search call.
-inline constexpr uint16_t kFindBatch = 128;
-
 struct ScanControl {
   uint16_t find_handle = kNewSearchHandle;
   // Files delivered by earlier calls, and files counted so far in this walk.

@@ -22,7 +22,7 @@ constexpr uint32_t kChunkSize = 256 * 1024;
 class BlockReader {
  public:
   // `opened` false reads as an empty file.
-  // `size` is the file's size as the search gave it, when known.
+  // `info`, when given, holds the file's size as the search found it.
   BlockReader(FileHandle handle, bool opened, unsigned char* buffer, uint64_t position,
               const FileStatus* info)
       : handle_(handle), opened_(opened), buffer_(buffer), position_(position),
