@@ -39,6 +39,24 @@ std::string BaseName(const std::string& path) {
 uint16_t DosOpen(std::string_view name, FileHandle* handle, uint16_t* action,
                  uint32_t initial_size, uint16_t /*attribute*/, uint16_t open_flag,
                  uint16_t open_mode) {
+  if ((open_flag & 0x0F) == kExistOpen && ((open_flag >> 4) & 0x0F) <= 1 &&
+      (open_mode & 0x07) == kAccessRead && !host::HasDotComponent(name)) {
+    // The common case, an existing file opened for reading under the name as
+    // written: opened at once, without looking for the path first.
+    std::string literal;
+    if (host::LiteralPath(name, &literal) == rc::kOk) {
+      int fd = open(literal.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd >= 0) {
+        struct stat st;
+        if (fd <= 0xFFFE && fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode)) {
+          *handle = static_cast<FileHandle>(fd);
+          if (action != nullptr) *action = kActionExisted;
+          return rc::kOk;
+        }
+        close(fd);  // the full way below gives the answer
+      }
+    }
+  }
   std::string path;
   if (uint16_t code = ResolvePath(name, &path)) return code;
   uint16_t if_exists = open_flag & 0x0F;
