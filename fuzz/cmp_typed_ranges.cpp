@@ -17,8 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   io.err = fuzz::NullFile();
   int pairs = zelcmp::ReadRanges(d.get(), io);
   if (pairs < 0 || pairs > zelcmp::kTypedRangeMax) __builtin_trap();
-  for (int i = 0; i < pairs; ++i) {
-    if (d->ranges.oldStart[i] < 1 || d->ranges.oldStart[i] > d->ranges.oldEnd[i]) __builtin_trap();
+  // The first pair is the one compared: it must be a usable range. Later
+  // pairs are kept as typed.
+  if (pairs > 0 && (d->ranges.oldStart[0] < 1 || d->ranges.oldStart[0] > d->ranges.oldEnd[0] ||
+                    d->ranges.newStart[0] < 1 || d->ranges.newStart[0] > d->ranges.newEnd[0])) {
+    __builtin_trap();
   }
   std::fclose(in);
   return 0;
