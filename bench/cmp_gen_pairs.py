@@ -1,17 +1,18 @@
 #!/usr/bin/env python3
 """Writes a reproducible pair of text files for the ZELCMP benchmarks:
-cmp_gen_pairs.py OLD NEW LINES [KIND] [SEED]
+cmp_gen_pairs.py OLD NEW LINES [KIND] [SEED] [PERCENT]
 
 KIND "code" (default): C-like functions, with the braces, blank lines and
 short statements that real sources repeat; "repeated": mostly lone braces,
-blank lines and a few recurring statements. The new file has about 1% of
-the lines changed, inserted or deleted, in scattered places."""
+blank lines and a few recurring statements. The new file has about PERCENT
+(default 1) of the lines changed, inserted or deleted, in scattered places."""
 import random
 import sys
 
 old_path, new_path, want = sys.argv[1], sys.argv[2], int(sys.argv[3])
 kind = sys.argv[4] if len(sys.argv) > 4 else "code"
 rng = random.Random(int(sys.argv[5]) if len(sys.argv) > 5 else 1)
+rate = (float(sys.argv[6]) if len(sys.argv) > 6 else 1.0) / 100
 
 CODE = [
     "/* {n}: step {m} of the generated source */",
@@ -56,12 +57,12 @@ def edited(lines):
     out = []
     for line in lines:
         r = rng.random()
-        if r < 0.004:
+        if r < 0.4 * rate:
             out.append(line + " /* changed */")
-        elif r < 0.007:
+        elif r < 0.7 * rate:
             out.append(line)
             out.append("\tinserted_%d();" % rng.randrange(10**6))
-        elif r < 0.010:
+        elif r < rate:
             pass
         else:
             out.append(line)

@@ -5,6 +5,30 @@ add_library(zel_warnings INTERFACE)
 target_compile_options(zel_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wformat=2 -Wno-format-nonliteral)
 
+# Checked builds (tools/sanitize). ZEL_SANITIZE builds everything with
+# AddressSanitizer and UndefinedBehaviorSanitizer, the runtime shared so that
+# the scan module loaded at run time shares it with the program; ZEL_FUZZ
+# (clang) also instruments every library for libFuzzer and builds the fuzz
+# targets with it.
+option(ZEL_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(ZEL_FUZZ "Build the fuzz targets with libFuzzer (clang)" OFF)
+if(ZEL_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-runtime-dir
+                    OUTPUT_VARIABLE zel_runtime_dir OUTPUT_STRIP_TRAILING_WHITESPACE)
+    add_link_options(-shared-libsan -Wl,-rpath,${zel_runtime_dir})
+  endif()
+endif()
+if(ZEL_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "ZEL_FUZZ needs clang (CXX=clang++ CC=clang)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 # zel_program(NAME <program> LIBRARY <lib> SOURCES <files...>
 #             [LINK <libs...>] [PROTECTED_LINK <libs...>] [REAL_LINK <libs...>]
 #             [REDUCED <program>])

@@ -5,12 +5,21 @@
 #endif
 
 namespace zelcmp {
+namespace {
+ZeldirProc stand_in = nullptr;
+}  // namespace
+
+void DirScan::SetStandIn(ZeldirProc proc) { stand_in = proc; }
 
 DirScan::~DirScan() {
   if (module_ != nullptr) DosFreeModule(module_);
 }
 
 uint16_t DirScan::Bind() {
+  if (stand_in != nullptr) {
+    proc_ = stand_in;
+    return 0;
+  }
 #if ZEL_REAL_MODE && ZEL_CMP_LINKED_DIRSCAN
   proc_ = &ZELDIR;
   return 0;

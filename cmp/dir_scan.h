@@ -29,6 +29,10 @@ class DirScan {
   // Makes the routine callable. Returns 0, or the load or lookup code (the
   // caller prints the load-error message).
   uint16_t Bind();
+  // Makes every later Bind take `proc` in place of the routine, so that a
+  // test or fuzz target hands the step count batches of its own; nullptr
+  // gives the routine back.
+  static void SetStandIn(ZeldirProc proc);
   // One call of the routine; Bind must have succeeded.
   uint16_t Scan(uint16_t* count, char* path_name, uint16_t mode, unsigned char* buffer,
                 uint16_t size) const {

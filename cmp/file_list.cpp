@@ -35,6 +35,11 @@ uint16_t ListPass(const char* name, uint32_t start_line, const Settings& setting
     return code;
   }
   auto* chunk = static_cast<unsigned char*>(AllocFileBuffer(kChunk));
+  if (chunk == nullptr) {
+    DosClose(handle);
+    std::fprintf(io.err, "ZELCMP003 : MEMORY ALLOCATE ERROR\n");
+    return rc::kNotEnoughMemory;
+  }
   uint32_t line_no = 1;
   uint32_t printed = 0;
   uint32_t row_line = 1;  // the line that the row being built belongs to
@@ -83,10 +88,13 @@ uint16_t ListPass(const char* name, uint32_t start_line, const Settings& setting
   };
 
   PageAnswer answer = PageAnswer::kGoOn;
+  uint16_t read_code = 0;
   bool ended = false;  // by a 0x1A or a key
   for (;;) {
     uint32_t got = 0;
-    if (chunk == nullptr || DosRead(handle, chunk, kChunk, &got) != 0) got = 0;
+    // A failed read is not the end of the file: the bytes before the
+    // failure are listed, then the listing stops with the read message.
+    read_code = DosRead(handle, chunk, kChunk, &got);
     for (uint32_t i = 0; i < got && !ended; ++i) {
       unsigned char b = chunk[i];
       pending = true;
@@ -110,11 +118,15 @@ uint16_t ListPass(const char* name, uint32_t start_line, const Settings& setting
         if (answer != PageAnswer::kGoOn) ended = true;
       }
     }
-    if (ended || got < kChunk) break;
+    if (ended || got < kChunk || read_code != 0) break;
   }
   if (!ended && pending) answer = finish_row();
-  if (chunk != nullptr) FreeFileBuffer(chunk);
+  FreeFileBuffer(chunk);
   DosClose(handle);
+  if (read_code != 0) {
+    std::fprintf(io.err, "ZELCMP004 : DATA READ ERROR\n");
+    return read_code;
+  }
   std::fprintf(io.err, "ENDED DATA LISTING\n");
   if (answer == PageAnswer::kBack) *again = true;
   return 0;

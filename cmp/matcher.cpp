@@ -32,6 +32,7 @@ class LineIndex {
   LineIndex(const LineStore& olds, const LineStore& news) : old_(olds), new_(news) {
     Intern();
     BuildClassBuckets();
+    free_hint_.assign(class_start_.begin() + 1, class_start_.end());
     alive_.assign((new_class_.size() + 63) / 64, ~uint64_t{0});
     run_.resize(new_class_.size());
     for (uint32_t s = 0; s < run_.size(); ++s) Touch(s);
@@ -51,6 +52,29 @@ class LineIndex {
     } else {
       alive_[s >> 6] |= bit;
     }
+    if (run_[s] == 0) {
+      uint32_t c = new_class_[s];
+      free_hint_[c] = std::min(free_hint_[c], pos_in_class_[s]);
+    }
+  }
+
+  // The first new line from `from` on whose text is class c and that belongs
+  // to no block (run length 0), or kNone. Lines in blocks before it are
+  // passed over once, not on every call: the class remembers where its
+  // first free line may be, and a line that leaves its block moves that
+  // mark back (Touch).
+  uint32_t FirstFree(uint32_t c, uint32_t from) {
+    uint32_t end = class_start_[c + 1];
+    uint32_t i = free_hint_[c];
+    bool from_mark = i >= end || class_pos_[i] >= from;
+    if (!from_mark) {
+      i = static_cast<uint32_t>(std::lower_bound(class_pos_.begin() + i, class_pos_.begin() + end,
+                                                 from) -
+                                class_pos_.begin());
+    }
+    while (i < end && run_[class_pos_[i]] != 0) ++i;
+    if (from_mark) free_hint_[c] = i;
+    return i < end ? class_pos_[i] : kNone;
   }
 
   // The hash of the old window at r, kept while its size stays.
@@ -297,7 +321,11 @@ class LineIndex {
     for (size_t c = 0; c < classes; ++c) class_start_[c + 1] += class_start_[c];
     class_pos_.resize(new_class_.size());
     std::vector<uint32_t> fill(class_start_.begin(), class_start_.end() - 1);
-    for (uint32_t i = 0; i < new_class_.size(); ++i) class_pos_[fill[new_class_[i]]++] = i;
+    pos_in_class_.resize(new_class_.size());
+    for (uint32_t i = 0; i < new_class_.size(); ++i) {
+      pos_in_class_[i] = fill[new_class_[i]];
+      class_pos_[fill[new_class_[i]]++] = i;
+    }
     // The positions that level 1 lists: those whose class list is long.
     for (uint32_t i = 0; i < new_class_.size(); ++i) {
       uint32_t c = new_class_[i];
@@ -414,6 +442,11 @@ class LineIndex {
   std::vector<uint32_t> new_class_;
   std::vector<uint32_t> class_start_;
   std::vector<uint32_t> class_pos_;
+  // Where each new line stands in class_pos_, and for each class the first
+  // place in class_pos_ that may hold a line in no block (every line of the
+  // class before it is in one).
+  std::vector<uint32_t> pos_in_class_;
+  std::vector<uint32_t> free_hint_;
   // Positions to list at the next level to be built, ascending.
   std::vector<uint32_t> listed_;
   std::vector<uint32_t> scratch_groups_;
@@ -504,18 +537,17 @@ void Matcher::MatchRange(int i) {
     const uint32_t* stop;
     // List entries are new positions of the window at r + shift.
     uint32_t shift = 0;
-    index.Candidates(r, best, n_head, &at, &stop, &shift);
-    while (at != stop) {
-      uint32_t s = *at++ - shift;
-      if (s > n_end) break;
-      if (!index.Alive(s)) continue;
+    // The usable length of the block from new line s when it beats `best`,
+    // else 0.
+    auto wins = [&](uint32_t s) -> uint32_t {
+      if (!index.Alive(s)) return 0;
       // A block from s wins only when it is longer than `best` and than the
       // block s already belongs to (else not even s itself is usable), so
       // that many lines must match.
       uint32_t need = std::max(best, index.Run(s)) + 1;
-      if (s + (need - 1) > n_end || r + (need - 1) > o_end) continue;
-      if (need > 1 && !index.WindowsMayMatch(r, s, need, &old_window)) continue;
-      if (index.NewClass(s) != index.OldClass(r)) continue;
+      if (s + (need - 1) > n_end || r + (need - 1) > o_end) return 0;
+      if (need > 1 && !index.WindowsMayMatch(r, s, need, &old_window)) return 0;
+      if (index.NewClass(s) != index.OldClass(r)) return 0;
       uint32_t length = 1;
       while (r + length <= o_end && s + length <= n_end && index.OldClass(r + length) != kNone &&
              index.OldClass(r + length) == index.NewClass(s + length)) {
@@ -523,7 +555,48 @@ void Matcher::MatchRange(int i) {
       }
       uint32_t usable = 0;
       while (usable < length && index.Run(s + usable) < length) ++usable;
-      if (usable > best && rr.lineNo != news[s].partnerLineNo) {
+      return usable > best && rr.lineNo != news[s].partnerLineNo ? usable : 0;
+    };
+    index.Candidates(r, best, n_head, &at, &stop, &shift);
+    if (best == 0 && static_cast<size_t>(stop - at) > LineIndex::kShortList) {
+      // A first match among many equal lines: walking them all would pass
+      // over every line already taken, again for each old line of the text.
+      // The first winner is the first line in no block, unless a line before
+      // it that is in a block gives two lines or more, and such a line is on
+      // the two-line window's list.
+      uint32_t first = kNone;
+      uint32_t first_usable = 0;
+      for (uint32_t s = index.FirstFree(index.OldClass(r), n_head); s != kNone && s <= n_end;
+           s = index.FirstFree(index.OldClass(r), s + 1)) {
+        if ((first_usable = wins(s)) != 0) {
+          first = s;
+          break;
+        }
+      }
+      const uint32_t* at2;
+      const uint32_t* stop2;
+      uint32_t shift2 = 0;
+      index.Candidates(r, 1, n_head, &at2, &stop2, &shift2);
+      while (at2 != stop2) {
+        uint32_t s = *at2++ - shift2;
+        if (s > n_end || s >= first) break;
+        if (uint32_t usable = wins(s); usable != 0) {
+          first = s;
+          first_usable = usable;
+          break;
+        }
+      }
+      at = stop;
+      if (first != kNone) {
+        best = first_usable;
+        candidate = first;
+        if (best < old_left) index.Candidates(r, best, first + 1, &at, &stop, &shift);
+      }
+    }
+    while (at != stop) {
+      uint32_t s = *at++ - shift;
+      if (s > n_end) break;
+      if (uint32_t usable = wins(s); usable != 0) {
         best = usable;
         candidate = s;
         if (best >= old_left) break;

@@ -319,6 +319,35 @@ TEST(Matcher, IndexedSearchLeavesWhatTheFullSearchLeaves) {
   }
 }
 
+TEST(Matcher, FirstMatchesAmongManyEqualLinesMatchTheFullSearch) {
+  // Long lists of equal lines where most are already taken when an old line
+  // looks for its first match: the repeated "a b c" against "a c b x", where
+  // no two lines in a row are common, and random files of three lines' texts.
+  testing::TempDir dir;
+  std::string old_text, new_text;
+  for (int i = 0; i < 150; ++i) {
+    old_text += "a\nb\nc\n";
+    new_text += "a\nc\nb\nx\n";
+  }
+  ExpectSameAsReference(dir, old_text, new_text, Refine::kNo);
+  ExpectSameAsReference(dir, new_text, old_text, Refine::kYes);
+  std::mt19937 random(777);
+  const char* kLines[] = {"a\n", "b\n", "c\n", "d\n"};
+  for (int round = 0; round < 120; ++round) {
+    int n = 40 + static_cast<int>(random() % 260);
+    int texts = 2 + round % 3;
+    std::string o, m;
+    for (int i = 0; i < n; ++i) {
+      const char* line = kLines[random() % texts];
+      o += line;
+      if (random() % 7 == 0) m += kLines[random() % 4];
+      if (random() % 9 != 0) m += line;
+    }
+    ExpectSameAsReference(dir, o, m, round % 2 ? Refine::kYes : Refine::kNo);
+    if (HasFatalFailure()) return;
+  }
+}
+
 TEST(Matcher, LongFilesWithRepeatedLinesMatchTheFullSearch) {
   testing::TempDir dir;
   std::mt19937 random(99);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -20,12 +21,6 @@ inline constexpr uint16_t kFilesHiddenSystem = 0x27;
 // The count word is 16 bits wide: one scan counts at most this many files.
 inline constexpr uint32_t kMaxFilesPerScan = 0xFFFF;
 
-// Entries fetched from the system per directory search call.
-inline constexpr uint16_t kFindBatch = 128;
-
-// Returned by WalkDirectory when its find buffer could not be had.
-inline constexpr uint16_t kWalkNoBuffer = 0xFFFF;
-
 struct ScanControl {
   uint16_t find_handle = kNewSearchHandle;
   // Files delivered by earlier calls, and files counted so far in this walk.
@@ -37,16 +32,17 @@ struct ScanControl {
   unsigned char* out = nullptr;
   uint32_t space = 0;
   char drive[3] = {'C', ':', '\0'};
-  // The full path being walked, grown and cut back as the walk descends.
+  // The full path of the scan: the directory walked, or the file.
   std::string path;
   // Set once an entry did not fit, or the count word is used up.
   bool full = false;
   bool wildcard = false;
   // "\" and the file pattern.
   std::string pattern = "\\*.*";
-  // Identities (device, inode) of the directories the walk is inside: a
-  // linked directory that leads back into one of them is not entered again.
-  std::vector<std::pair<uint64_t, uint64_t>> walk_ids;
+  // Identity (device, inode) of the directory walked, when it is not a root:
+  // a linked directory that leads back into the walk is not entered again.
+  bool has_top_id = false;
+  std::pair<uint64_t, uint64_t> top_id;
 };
 
 // Builds the full path of a typed (already upper-cased) name: drive, current
@@ -62,10 +58,19 @@ void SplitWildcard(std::string* path, ScanControl* sc);
 bool EmitPath(ScanControl* sc, const std::string& text, char kind);
 // Writes the 'F' entry of a found file (and a NUL behind it); on no room sets
 // `full` and takes back the file. False when it did not fit.
-bool EmitFile(ScanControl* sc, const FindEntry& entry);
+bool EmitFile(ScanControl* sc, std::string_view name);
 
 // Lists the matching files of `sc->path`, then (when recursing) walks its
-// subdirectories depth-first. Returns the last search code, kWalkNoBuffer
-// when the find buffer could not be had. A directory whose search fails is
-// reported on standard error by its path, once per scan, and passed over.
-uint16_t WalkDirectory(ScanControl* sc);
+// subdirectories depth-first, skipping the files of earlier calls. Within one
+// process a call that continues the previous call's scan (same path, pattern,
+// attributes and walk, and the count that call gave back) goes on from where
+// that walk stopped, unless a directory it read has changed since: then, as
+// for any other call, the walk starts again from the top. A directory whose
+// search fails is reported on standard error by its path, once per scan, and
+// passed over.
+void WalkDirectory(ScanControl* sc);
+
+// Drops what the walk remembers, so that the next call walks from the top.
+void ForgetWalk();
+// The calls so far that went on from the previous call's walk.
+uint32_t ResumedWalks();

@@ -1,10 +1,11 @@
 #include <algorithm>
 #include <cstdio>
-#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dirscan/scan_control.h"
+#include "platform/paths.h"
 #include "platform/result_codes.h"
 
 namespace {
@@ -22,19 +23,199 @@ void WriteEntry(ScanControl* sc, char kind, const char* text, size_t length) {
 
 // A directory of the walk that cannot be searched (5 for one that cannot be
 // read) is named with the scan's not-found message and its code; the walk
-// goes on. Every call walks the tree again from the start, so only the call
-// that gets past the directory for the first time reports it: the first
-// call, or one that has counted more files than the earlier calls gave.
-void ReportFailedSearch(const ScanControl* sc, uint16_t code) {
+// goes on. A call that walks the tree again from the start reports only what
+// it gets past for the first time: the first call, or one that has counted
+// more files than the earlier calls gave. A call that goes on from the last
+// one's walk meets only directories no earlier call has read.
+void ReportFailedSearch(const ScanControl* sc, const std::string& path, uint16_t code) {
   if (sc->skip != 0 && sc->index <= sc->skip) return;
   std::fprintf(stderr, "ZELDIRD01 : FILE NOT FOUND !!! rc=%d\n", code);
-  std::fprintf(stderr, " path:%s\n", sc->path.c_str());
+  std::fprintf(stderr, " path:%s\n", path.c_str());
   std::fflush(stderr);
 }
 
 void TakeBack(ScanControl* sc) {
   sc->full = true;
   if (sc->index > 0) --sc->index;
+}
+
+using Identity = std::pair<uint64_t, uint64_t>;
+
+struct Subdir {
+  std::string name;
+  Identity id;
+};
+
+// One directory of the walk: its matching files and its subdirectories in
+// search order, and how far the walk has got through them.
+struct WalkLevel {
+  std::string path;  // as the 'P' entries give it
+  std::string host;  // the host directory it names
+  bool has_id = false;
+  Identity id;
+  std::vector<std::string> files;
+  std::vector<Subdir> subdirs;
+  size_t next_file = 0;
+  size_t next_subdir = 0;
+  bool path_written = false;  // in this call
+};
+
+// A directory the walk has read, with what it held then.
+struct ReadRecord {
+  std::string host;
+  DirectoryStamp stamp;
+  uint64_t listing = 0;
+  uint16_t failure = 0;  // the code of a search that failed
+};
+
+// What the walk of the last call leaves for the next one: the scan it
+// belongs to, the count it gave back, the directories it is inside (their
+// lists and places) and every directory read since the walk began.
+struct WalkMemory {
+  bool valid = false;
+  std::string path;
+  std::string host;
+  std::string pattern;
+  uint16_t attributes = 0;
+  bool recurse = false;
+  uint32_t count = 0;
+  std::vector<WalkLevel> stack;
+  std::vector<ReadRecord> read;
+};
+
+WalkMemory& Memory() {
+  static WalkMemory memory;
+  return memory;
+}
+
+uint32_t resumed_walks = 0;
+
+// FNV-1a over what the walk takes from a directory, to tell a changed one.
+void Mix(uint64_t* hash, std::string_view bytes) {
+  for (char c : bytes) {
+    *hash ^= static_cast<unsigned char>(c);
+    *hash *= 0x100000001B3ull;
+  }
+  *hash ^= 0xFF;
+  *hash *= 0x100000001B3ull;
+}
+
+// Reads the directory of `level` into its lists and records it in `memory`;
+// a search that fails is reported and leaves the lists empty. With `listing`
+// only the digest of what it holds (or the failure code) is given back there,
+// nothing reported or recorded.
+void ReadLevel(ScanControl* sc, WalkLevel* level, WalkMemory* memory, uint64_t* listing) {
+  std::vector<FindEntry> entries;
+  DirectoryStamp stamp;
+  uint16_t code = ReadDirectory(level->host, sc->attributes | kAttrDirectory, &entries, &stamp);
+  if (code != rc::kOk && code != rc::kNoMoreFiles) {
+    if (listing != nullptr) {
+      *listing = code;
+      return;
+    }
+    ReportFailedSearch(sc, level->path, code);
+    memory->read.push_back({level->host, stamp, 0, code});
+    return;
+  }
+  std::string_view pattern = std::string_view(sc->pattern).substr(1);
+  uint64_t hash = 0xCBF29CE484222325ull;
+  for (FindEntry& e : entries) {
+    if ((e.attr & kAttrDirectory) != 0) {
+      if (!sc->recurse) continue;
+      Mix(&hash, "D");
+      Mix(&hash, e.name);
+      Mix(&hash, std::string_view(reinterpret_cast<const char*>(&e.inode), sizeof e.inode));
+      level->subdirs.push_back({std::move(e.name), {e.device, e.inode}});
+    } else if (MatchesPattern(pattern, e.name)) {
+      Mix(&hash, e.name);
+      level->files.push_back(std::move(e.name));
+    }
+  }
+  if (listing != nullptr) {
+    *listing = hash;
+    return;
+  }
+  memory->read.push_back({level->host, stamp, hash});
+}
+
+// True when every directory the remembered walk has read still holds what it
+// held: its stamp is unchanged and, where it had changed just before it was
+// read, its entries are read again and found the same.
+bool Unchanged(ScanControl* sc, WalkMemory* memory) {
+  for (const ReadRecord& r : memory->read) {
+    DirectoryStamp now;
+    if (r.failure != 0) {
+      // A directory that could not be searched must still fail the same way.
+      std::vector<FindEntry> entries;
+      if (ReadDirectory(r.host, sc->attributes | kAttrDirectory, &entries, &now) != r.failure) {
+        return false;
+      }
+      continue;
+    }
+    if (StampDirectory(r.host, &now) != rc::kOk || !now.SameAs(r.stamp)) return false;
+    if (r.stamp.recent) {
+      WalkLevel again;
+      again.host = r.host;
+      uint64_t listing = 0;
+      ReadLevel(sc, &again, memory, &listing);
+      if (listing != r.listing) return false;
+    }
+  }
+  return true;
+}
+
+bool SameScan(const ScanControl* sc, const WalkMemory& memory, const std::string& host) {
+  return memory.valid && memory.count == sc->skip && memory.path == sc->path &&
+         memory.host == host && memory.pattern == sc->pattern &&
+         memory.attributes == sc->attributes && memory.recurse == sc->recurse;
+}
+
+bool InsideWalk(const std::vector<WalkLevel>& stack, const Identity& id) {
+  return std::any_of(stack.begin(), stack.end(),
+                     [&](const WalkLevel& l) { return l.has_id && l.id == id; });
+}
+
+// Delivers files from the top of the stack on, descending depth-first, until
+// the buffer is full or the walk is done.
+void Walk(ScanControl* sc, WalkMemory* memory) {
+  std::vector<WalkLevel>& stack = memory->stack;
+  while (!stack.empty()) {
+    WalkLevel& level = stack.back();
+    while (level.next_file < level.files.size()) {
+      if (sc->index >= kMaxFilesPerScan) {
+        sc->full = true;
+        break;
+      }
+      // Files delivered by earlier calls are counted and passed over.
+      ++sc->index;
+      if (sc->index <= sc->skip) {
+        ++level.next_file;
+        continue;
+      }
+      if (!level.path_written) {
+        if (!EmitPath(sc, level.path, 'P')) break;
+        level.path_written = true;
+      }
+      if (!EmitFile(sc, level.files[level.next_file])) break;
+      ++level.next_file;
+    }
+    if (sc->full) return;
+    if (level.next_subdir == level.subdirs.size()) {
+      stack.pop_back();
+      continue;
+    }
+    const Subdir& subdir = level.subdirs[level.next_subdir++];
+    if (InsideWalk(stack, subdir.id)) continue;
+    WalkLevel child;
+    child.path = level.path + '\\' + subdir.name;
+    child.host = level.host;
+    if (child.host.back() != '/') child.host += '/';
+    child.host += subdir.name;
+    child.has_id = true;
+    child.id = subdir.id;
+    stack.push_back(std::move(child));
+    ReadLevel(sc, &stack.back(), memory, nullptr);
+  }
 }
 
 }  // namespace
@@ -48,10 +229,10 @@ bool EmitPath(ScanControl* sc, const std::string& text, char kind) {
   return false;
 }
 
-bool EmitFile(ScanControl* sc, const FindEntry& entry) {
-  size_t c = entry.name.size();
+bool EmitFile(ScanControl* sc, std::string_view name) {
+  size_t c = name.size();
   if (c + 4 < sc->space) {
-    WriteEntry(sc, 'F', entry.name.data(), c);
+    WriteEntry(sc, 'F', name.data(), c);
     // A NUL behind the last entry ends the batch for readers that look for it.
     sc->out[0] = '\0';
     return true;
@@ -60,74 +241,55 @@ bool EmitFile(ScanControl* sc, const FindEntry& entry) {
   return false;
 }
 
-uint16_t WalkDirectory(ScanControl* sc) {
-  std::vector<FindEntry> found;
-  try {
-    found.resize(kFindBatch);
-  } catch (const std::bad_alloc&) {
-    return kWalkNoBuffer;
+void WalkDirectory(ScanControl* sc) {
+  // The directory is read under its host name, found once per call: the
+  // typed part of the path is upper-cased and each of its components would
+  // otherwise be looked for again at every directory of the walk.
+  std::string host;
+  uint16_t code = ResolvePath(sc->path + "\\", &host);
+  WalkMemory& memory = Memory();
+  if (code != rc::kOk) {
+    memory.valid = false;
+    ReportFailedSearch(sc, sc->path, code);
+    return;
   }
 
-  // One search of the directory gives both its files and its subdirectories:
-  // the files are the entries without the directory bit that match the
-  // pattern, in the order a search for the pattern alone returns them. Each
-  // call walks the tree again up to where the last one stopped, so halving
-  // the directory reads matters. The subdirectories are read to the end before
-  // the walk descends, so the descent may reuse the search handle (the
-  // real-mode system handle).
-  size_t path_length = sc->path.size();
-  std::string_view pattern = std::string_view(sc->pattern).substr(1);
-  struct Subdir {
-    std::string name;
-    std::pair<uint64_t, uint64_t> id;
-  };
-  std::vector<Subdir> subdirs;
-  uint16_t handle = sc->find_handle;
-  uint16_t n = 0;
-  uint16_t code =
-      DosFindFirst(sc->path + "\\*.*", &handle, sc->attributes | kAttrDirectory, found, &n);
-  if (code != rc::kOk && code != rc::kNoMoreFiles) ReportFailedSearch(sc, code);
-  bool path_written = false;
-  while (code == rc::kOk) {
-    for (uint16_t i = 0; i < n; ++i) {
-      const FindEntry& e = found[i];
-      if ((e.attr & kAttrDirectory) != 0) {
-        if (sc->recurse && e.name != "." && e.name != "..") subdirs.push_back({e.name, {e.device, e.inode}});
-        continue;
-      }
-      if (sc->full || !MatchesPattern(pattern, e.name)) continue;
-      if (sc->index >= kMaxFilesPerScan) {
-        sc->full = true;
-        continue;
-      }
-      // Files delivered by earlier calls are counted and passed over.
-      ++sc->index;
-      if (sc->index <= sc->skip) continue;
-      if (!path_written) {
-        if (!EmitPath(sc, sc->path, 'P')) continue;
-        path_written = true;
-      }
-      EmitFile(sc, e);
-    }
-    if (sc->full) break;
-    code = DosFindNext(handle, found, &n);
+  // A call that goes on from the last one's walk is told by its count: the
+  // walk is taken up again where that call stopped, its directories read
+  // then still as they were. Any other call walks from the top.
+  bool resume = SameScan(sc, memory, host) && Unchanged(sc, &memory);
+  memory.valid = false;
+  if (resume) {
+    ++resumed_walks;
+    sc->index = sc->skip;
+    for (WalkLevel& level : memory.stack) level.path_written = false;
+  } else {
+    memory.stack.clear();
+    memory.read.clear();
+    WalkLevel top;
+    top.path = sc->path;
+    top.host = host;
+    top.has_id = sc->has_top_id;
+    top.id = sc->top_id;
+    memory.stack.push_back(std::move(top));
+    ReadLevel(sc, &memory.stack.back(), &memory, nullptr);
   }
-  DosFindClose(handle);
-  if (!sc->recurse || sc->full) return code;
-  found.clear();
-  found.shrink_to_fit();
+  Walk(sc, &memory);
 
-  for (const Subdir& subdir : subdirs) {
-    if (sc->full) break;
-    if (std::find(sc->walk_ids.begin(), sc->walk_ids.end(), subdir.id) != sc->walk_ids.end()) {
-      continue;
-    }
-    sc->path += '\\';
-    sc->path += subdir.name;
-    sc->walk_ids.push_back(subdir.id);
-    code = WalkDirectory(sc);
-    sc->walk_ids.pop_back();
-    sc->path.resize(path_length);
-  }
-  return code;
+  memory.valid = true;
+  memory.path = sc->path;
+  memory.host = host;
+  memory.pattern = sc->pattern;
+  memory.attributes = sc->attributes;
+  memory.recurse = sc->recurse;
+  memory.count = sc->index;
+  // A finished walk needs none of its lists again.
+  if (memory.stack.empty()) memory.stack.shrink_to_fit();
 }
+
+void ForgetWalk() {
+  WalkMemory& memory = Memory();
+  memory = WalkMemory();
+}
+
+uint32_t ResumedWalks() { return resumed_walks; }

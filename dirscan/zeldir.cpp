@@ -62,7 +62,10 @@ void Scan(ScanControl* sc, char* path_name) {
       sc->pattern = "\\*.*";
     }
     if (sc->kind == kKindList) {
-      if (!root) sc->walk_ids.emplace_back(probe.device, probe.inode);
+      if (!root) {
+        sc->has_top_id = true;
+        sc->top_id = {probe.device, probe.inode};
+      }
       WalkDirectory(sc);
     } else {
       EmitPath(sc, path, 'P') && EmitPath(sc, sc->pattern.substr(1), 'W');
@@ -76,7 +79,7 @@ void Scan(ScanControl* sc, char* path_name) {
   size_t cut = path.rfind('\\');
   if (cut != std::string::npos && cut >= 2) path.resize(cut);
   if (sc->skip == 0) {
-    EmitPath(sc, path, 'P') && EmitFile(sc, probe);
+    EmitPath(sc, path, 'P') && EmitFile(sc, probe.name);
   }
   sc->index = sc->full ? 0 : 1;
 }

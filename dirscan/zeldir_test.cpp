@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "dirscan/scan_control.h"
 #include "dirscan/scan_entries.h"
 #include "platform/modules.h"
 #include "platform/test_support.h"
@@ -55,6 +57,34 @@ std::vector<Batch> AllBatches(const std::string& path, uint16_t mode, uint16_t s
     batches.push_back(b);
   }
   return batches;
+}
+
+// Every batch of a scan, each call made as if it were the first of this
+// process: it walks from the top and skips the files of the earlier calls.
+std::vector<Batch> FreshBatches(const std::string& path, uint16_t mode, uint16_t size) {
+  std::vector<Batch> batches;
+  uint16_t count = 0;
+  for (int guard = 0; guard < 1000; ++guard) {
+    ForgetWalk();
+    Batch b = Call(path, mode, count, size);
+    count = b.count;
+    if (b.result == 0) break;
+    batches.push_back(b);
+  }
+  return batches;
+}
+
+// A batch as text: result, count and entries.
+std::string Text(const Batch& b) {
+  std::string text = std::to_string(b.result) + "/" + std::to_string(b.count) + ":";
+  for (const auto& [kind, name] : b.entries) text += std::string(1, kind) + name + " ";
+  return text;
+}
+
+std::vector<std::string> Texts(const std::vector<Batch>& batches) {
+  std::vector<std::string> texts;
+  for (const Batch& b : batches) texts.push_back(Text(b));
+  return texts;
 }
 
 constexpr uint16_t kHere = ZeldirMode(' ', ' ');
@@ -318,4 +348,126 @@ TEST(Zeldir, FolderThatCannotBeReadIsNamedOncePerScan) {
                           "ZELDIRD01 : FILE NOT FOUND !!! rc=5\n path:" + base + "\\noread\n" +
                           "\x01" + "0ZELDIRD01 : FILE NOT FOUND !!! rc=5\n path:" + base +
                           "\\NOREAD\n");
+}
+
+namespace {
+
+// A tree of a few levels, hidden and system entries among its files.
+void WriteResumeTree(TempDir* dir) {
+  for (const char* folder : {"t", "t/a", "t/a/deep", "t/b", "t/c"}) {
+    for (int i = 0; i < 6; ++i) {
+      dir->Write(std::string(folder) + "/f" + std::to_string(i) + (i % 2 ? ".c" : ".h"), "");
+    }
+  }
+  dir->Write("t/.hidden.c", "");
+  dir->Write("t/.dot/x.c", "");
+  dir->MakeDir("t/b/empty");
+  ASSERT_EQ(mkfifo((dir->path() + "/t/a/pipe.c").c_str(), 0644), 0);
+}
+
+}  // namespace
+
+TEST(Zeldir, ResumedCallsGiveTheBatchesOfFreshWalks) {
+  TempDir dir;
+  WriteResumeTree(&dir);
+  const uint16_t tree_system = ZeldirMode('A', 'S');
+  for (uint16_t mode : {kTree, kHere, tree_system}) {
+    for (const char* path : {"t", "t\\*.c"}) {
+      for (uint16_t size : {uint16_t{60}, uint16_t{150}, uint16_t{4096}}) {
+        SCOPED_TRACE(std::string(path) + " mode " + std::to_string(mode) + " size " +
+                     std::to_string(size));
+        std::vector<std::string> fresh = Texts(FreshBatches(path, mode, size));
+        ForgetWalk();
+        uint32_t before = ResumedWalks();
+        std::vector<std::string> resumed = Texts(AllBatches(path, mode, size));
+        EXPECT_EQ(resumed, fresh);
+        // Every call after the first goes on from its predecessor's walk.
+        EXPECT_EQ(ResumedWalks() - before, resumed.size());
+        ASSERT_FALSE(resumed.empty());
+      }
+    }
+  }
+}
+
+TEST(Zeldir, FilesAddedOrRemovedBetweenCallsGiveWhatAFreshWalkGives) {
+  struct Change {
+    const char* what;
+    std::function<void(TempDir*)> apply;
+  };
+  auto remove = [](TempDir* d, const char* name) {
+    std::filesystem::remove_all(d->path() + "/" + name);
+  };
+  const std::vector<Change> changes = {
+      {"file added at the top", [](TempDir* d) { d->Write("t/e0.c", ""); }},
+      {"file removed at the top", [&](TempDir* d) { remove(d, "t/f1.c"); }},
+      {"file added deep down", [](TempDir* d) { d->Write("t/a/deep/a.c", ""); }},
+      {"file removed deep down", [&](TempDir* d) { remove(d, "t/a/deep/f3.c"); }},
+      {"file added to the last folder", [](TempDir* d) { d->Write("t/c/z.c", ""); }},
+      {"folder added", [](TempDir* d) { d->Write("t/a/new/n.c", ""); }},
+      {"folder removed", [&](TempDir* d) { remove(d, "t/a/deep"); }},
+      {"file renamed", [](TempDir* d) {
+         std::filesystem::rename(d->path() + "/t/b/f1.c", d->path() + "/t/b/g1.c");
+       }},
+      {"file made a folder", [&](TempDir* d) {
+         remove(d, "t/b/f3.c");
+         d->MakeDir("t/b/f3.c");
+       }},
+  };
+  const uint16_t size = 60;  // a batch holds a directory and a file or two
+  for (const Change& change : changes) {
+    for (size_t stop = 1; stop < 12; ++stop) {
+      SCOPED_TRACE(std::string(change.what) + " after call " + std::to_string(stop));
+      TempDir dir;
+      WriteResumeTree(&dir);
+      ForgetWalk();
+      uint16_t count = 0;
+      for (size_t k = 0; k < stop; ++k) count = Call("t", kTree, count, size).count;
+      change.apply(&dir);
+      // The remembered walk, against the same calls made afresh.
+      std::vector<std::string> resumed;
+      for (uint16_t c = count;;) {
+        Batch b = Call("t", kTree, c, size);
+        resumed.push_back(Text(b));
+        if (b.result == 0) break;
+        c = b.count;
+      }
+      std::vector<std::string> fresh;
+      for (uint16_t c = count;;) {
+        ForgetWalk();
+        Batch b = Call("t", kTree, c, size);
+        fresh.push_back(Text(b));
+        if (b.result == 0) break;
+        c = b.count;
+      }
+      EXPECT_EQ(resumed, fresh);
+    }
+  }
+}
+
+TEST(Zeldir, AnotherScanBetweenCallsIsNoResume) {
+  TempDir dir;
+  WriteResumeTree(&dir);
+  auto fresh = [](const char* path, uint16_t mode, uint16_t count) {
+    ForgetWalk();
+    return Text(Call(path, mode, count, 60));
+  };
+  ForgetWalk();
+  Batch first = Call("t", kTree, 0, 60);
+  uint32_t before = ResumedWalks();
+  // Another path between the calls: the scan walks from the top again.
+  Call("t\\a", kTree, 0, 60);
+  Batch second = Call("t", kTree, first.count, 60);
+  EXPECT_EQ(ResumedWalks(), before);
+  // A count other than the one the last call gave back: from the top again.
+  Batch again = Call("t", kTree, first.count, 60);
+  EXPECT_EQ(ResumedWalks(), before);
+  EXPECT_EQ(Text(again), Text(second));
+  Batch third = Call("t", kTree, again.count, 60);
+  EXPECT_EQ(ResumedWalks(), before + 1);
+  // Another mode: from the top again.
+  Batch here = Call("t", kHere, third.count, 60);
+  EXPECT_EQ(ResumedWalks(), before + 1);
+  EXPECT_EQ(Text(here), fresh("t", kHere, third.count));
+  EXPECT_EQ(Text(third), fresh("t", kTree, again.count));
+  EXPECT_EQ(Text(second), fresh("t", kTree, first.count));
 }

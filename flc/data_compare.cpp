@@ -1,6 +1,7 @@
 #include "flc/data_compare.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "flc/texts.h"
@@ -21,8 +22,11 @@ constexpr uint32_t kChunkSize = 256 * 1024;
 class BlockReader {
  public:
   // `opened` false reads as an empty file.
-  BlockReader(FileHandle handle, bool opened, unsigned char* buffer, uint64_t position)
-      : handle_(handle), opened_(opened), buffer_(buffer), position_(position) {}
+  // `info`, when given, holds the file's size as the search found it.
+  BlockReader(FileHandle handle, bool opened, unsigned char* buffer, uint64_t position,
+              const FileStatus* info)
+      : handle_(handle), opened_(opened), buffer_(buffer), position_(position),
+        size_(info != nullptr ? info->size : UINT64_MAX) {}
 
   // The next block of up to 2048 bytes; 0 bytes at the end of the file.
   uint16_t Next(const unsigned char** data, uint32_t* count) {
@@ -30,6 +34,9 @@ class BlockReader {
     *data = buffer_;
     if (!opened_) return 0;
     if (at_ == have_) {
+      // A read that came back short at the file's known size met its end:
+      // asking again would only be told so.
+      if (ended_) return 0;
       uint16_t code = Fill();
       if (code != 0) return code;
     }
@@ -56,6 +63,7 @@ class BlockReader {
     if (code != 0) return code;
     have_ = done;
     position_ += done;
+    ended_ = done < chunk_ && position_ >= size_;
     return 0;
   }
 
@@ -66,6 +74,8 @@ class BlockReader {
   uint32_t chunk_ = kChunkSize;
   uint32_t have_ = 0;
   uint32_t at_ = 0;
+  uint64_t size_;
+  bool ended_ = false;
 };
 
 // The two read buffers, kept for the whole run.
@@ -165,13 +175,14 @@ uint16_t FlcCompareData(FlcRun* run, const std::string& name1, const std::string
                  static_cast<unsigned long>(start1), static_cast<unsigned long>(start2));
   }
 
-  BlockReader reader1(file1, opened1, buffer1, start1);
-  BlockReader reader2(file2, opened2, buffer2, start2);
+  BlockReader reader1(file1, opened1, buffer1, start1, info1);
+  BlockReader reader2(file2, opened2, buffer2, start2, info2);
   uint32_t count1 = kFlcBlockSize;
   uint32_t count2 = kFlcBlockSize;
   bool any_difference = false;
   bool row_differs = false;
   bool stop = false;
+  bool read_failed = false;
   uint64_t offset = 0;
   int rows_printed = 0;
 
@@ -181,12 +192,14 @@ uint16_t FlcCompareData(FlcRun* run, const std::string& name1, const std::string
     if (uint16_t c = reader1.Next(&data1, &count1)) {
       std::fprintf(run->err, "ZELFLC043 : FILE1 READ ERROR !! rc=%d\n", c);
       stop = true;
+      read_failed = true;
       count1 = 0;
       code = c;
     }
     if (uint16_t c = reader2.Next(&data2, &count2)) {
       std::fprintf(run->err, "ZELFLC044 : FILE2 READ ERROR !! rc=%d\n", c);
       stop = true;
+      read_failed = true;
       count2 = 0;
       code = c;
     }
@@ -248,7 +261,9 @@ uint16_t FlcCompareData(FlcRun* run, const std::string& name1, const std::string
     offset += std::max(count1, count2);
   }
 
-  if (!any_difference) {
+  // Files that could not be read to their end are not said to be the same
+  // (when both fail at once their counts agree).
+  if (!any_difference && !read_failed) {
     std::fprintf(run->out, " *** %s\n", FlcTextOf(FlcText::kSameData, s.language));
   }
   if (stop) std::fprintf(run->out, " *** %s\n", FlcTextOf(FlcText::kOmitted, s.language));

@@ -121,6 +121,13 @@ uint16_t FlcRunExternalCompare(FlcRun* run, const std::string& name1, const std:
     std::fprintf(run->err, "ZELFLC043 : CANNOT EXECUTE THE COMPARE PROGRAM !! rc=%d\n", run_code);
     return run_code;
   }
+  if (result.termination != 0) {
+    // A compare program ended by a signal did not finish its list: the run
+    // failed, though what it wrote stays in the work file.
+    std::fprintf(run->err, "ZELFLC043 : CANNOT EXECUTE THE COMPARE PROGRAM !! rc=%d\n",
+                 rc::kGeneralFailure);
+    return rc::kGeneralFailure;
+  }
   // A child that ended with an error (a report it could not write whole
   // among them) leaves a work file that is not the whole compare: the user
   // is told, and the work file stays for what it holds.

@@ -57,9 +57,26 @@ void PrintDifferences(const FlcRun& run, const FileStatus& a, const FileStatus& 
 }  // namespace
 
 void FlcPrintNameLine(const FlcRun& run, const std::string& name, int number) {
-  char prefix[64];
-  std::snprintf(prefix, sizeof prefix,
-                "%s%d: ", FlcTextOf(FlcText::kFileName, run.settings.language), number);
+  // The prefix of names 1 and 2 is made once per language.
+  struct Prefix {
+    int language = -1;
+    int number = 0;
+    char text[64] = {};
+  };
+  static thread_local Prefix made[2];
+  Prefix scratch;
+  Prefix& p = number == 1 || number == 2 ? made[number - 1] : scratch;
+  if (p.language != run.settings.language || p.number != number) {
+    std::snprintf(p.text, sizeof p.text,
+                  "%s%d: ", FlcTextOf(FlcText::kFileName, run.settings.language), number);
+    p.language = run.settings.language;
+    p.number = number;
+  }
+  const char* prefix = p.text;
+  if (name.size() <= kNamePiece) {
+    std::fprintf(run.out, "%s%s\n", prefix, name.c_str());
+    return;
+  }
   size_t at = 0;
   do {
     std::string piece = name.substr(at, kNamePiece);
@@ -93,6 +110,9 @@ void FlcCompareFileInfo(FlcRun* run, const std::string& name1, const std::string
     std::fprintf(run->err, "ZELFLC031 : FILE SEARCH ERROR !! rc=%d\n", code);
     return;
   }
+  // Tree 2's pass has nothing to say of a file that tree 1 holds; the file
+  // of tree 2 was found by the walk a moment ago and is not looked up again.
+  if (pass == kFlcPassTree2 && found1 == Found::kYes) return;
   Found found2 = LookUp(*run, path2, &file2, &code);
   if (found2 == Found::kError) {
     std::fprintf(run->err, "ZELFLC032 : FILE SEARCH ERROR !! rc=%d\n", code);

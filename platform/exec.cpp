@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/fault_injection.h"
 #include "platform/host.h"
 #include "platform/paths.h"
 #include "platform/result_codes.h"
@@ -104,6 +105,12 @@ uint16_t DosExecPgm(std::string_view program, std::string_view tail,
     if (failing_name != nullptr) *failing_name = std::string(program);
     return code;
   };
+  uint16_t fault_code = 0;
+  if (fault::FailsNow(fault::Point::kExecStart, &fault_code)) return fail(fault_code);
+  if (fault::FailsNow(fault::Point::kExecSignal, &fault_code)) {
+    if (result != nullptr) *result = ResultCodes{2, 0};
+    return rc::kOk;
+  }
   std::vector<std::string> args = SplitBlanks(tail);
   std::string path;
   std::vector<std::string> argv;

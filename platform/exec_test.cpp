@@ -67,7 +67,18 @@ TEST(Exec, GivenEnvironmentReplacesTheParents) {
 TEST(Exec, SignalsGiveTerminationCodes) {
   ResultCodes codes;
   uint16_t code = 99;
+  // In the checked build the sanitizer would catch the SIGSEGV the child
+  // raises on purpose and end it with status 1; its signal handling is off
+  // for this child (other options kept).
+  const char* options = std::getenv("ASAN_OPTIONS");
+  std::string saved = options != nullptr ? options : "";
+  setenv("ASAN_OPTIONS", (saved.empty() ? "" : saved + ":").append("handle_segv=0").c_str(), 1);
   RunCaught(ChildPath(), "crash", nullptr, &codes, &code);
+  if (options != nullptr) {
+    setenv("ASAN_OPTIONS", saved.c_str(), 1);
+  } else {
+    unsetenv("ASAN_OPTIONS");
+  }
   ASSERT_EQ(code, 0);
   EXPECT_EQ(codes.termination, 2);
   RunCaught(ChildPath(), "term", nullptr, &codes, &code);

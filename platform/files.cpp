@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/attributes.h"
+#include "platform/fault_injection.h"
 #include "platform/host.h"
 #include "platform/paths.h"
 #include "platform/result_codes.h"
@@ -38,6 +39,24 @@ std::string BaseName(const std::string& path) {
 uint16_t DosOpen(std::string_view name, FileHandle* handle, uint16_t* action,
                  uint32_t initial_size, uint16_t /*attribute*/, uint16_t open_flag,
                  uint16_t open_mode) {
+  if ((open_flag & 0x0F) == kExistOpen && ((open_flag >> 4) & 0x0F) <= 1 &&
+      (open_mode & 0x07) == kAccessRead && !host::HasDotComponent(name)) {
+    // The common case, an existing file opened for reading under the name as
+    // written: opened at once, without looking for the path first.
+    std::string literal;
+    if (host::LiteralPath(name, &literal) == rc::kOk) {
+      int fd = open(literal.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd >= 0) {
+        struct stat st;
+        if (fd <= 0xFFFE && fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode)) {
+          *handle = static_cast<FileHandle>(fd);
+          if (action != nullptr) *action = kActionExisted;
+          return rc::kOk;
+        }
+        close(fd);  // the full way below gives the answer
+      }
+    }
+  }
   std::string path;
   if (uint16_t code = ResolvePath(name, &path)) return code;
   uint16_t if_exists = open_flag & 0x0F;
@@ -89,20 +108,29 @@ uint16_t DosOpen(std::string_view name, FileHandle* handle, uint16_t* action,
 uint16_t DosRead(FileHandle handle, void* buffer, uint32_t size, uint32_t* done) {
   uint32_t total = 0;
   char* out = static_cast<char*>(buffer);
-  while (total < size) {
-    ssize_t n = read(handle, out + total, size - total);
+  // A test may make a file read fail part way: the bytes before the failure
+  // are read, then the call fails as a bad disk makes it.
+  uint16_t fault_code = 0;
+  const uint32_t allowed =
+      handle > kStdErr ? fault::BytesAllowed(fault::Point::kRead, size, &fault_code) : size;
+  while (total < allowed) {
+    ssize_t n = read(handle, out + total, allowed - total);
     if (n < 0) {
       if (errno == EINTR) continue;
+      // A failure after part of the data is still a failure: a short count
+      // alone would read as the end of the file.
       *done = total;
-      return total > 0 ? rc::kOk : CodeFromErrno(errno, nullptr, IoDirection::kRead);
+      return CodeFromErrno(errno, nullptr, IoDirection::kRead);
     }
     if (n == 0) break;
     total += static_cast<uint32_t>(n);
+    if (handle > kStdErr) fault::CountBytes(fault::Point::kRead, static_cast<uint32_t>(n));
     // A terminal or pipe hands over what it has; do not wait for more.
     if (handle == kStdIn && isatty(handle)) break;
   }
   *done = total;
-  return rc::kOk;
+  if (allowed < size && total == allowed) fault::BytesAllowed(fault::Point::kRead, 1, &fault_code);
+  return fault_code;
 }
 
 uint16_t DosWrite(FileHandle handle, const void* buffer, uint32_t size, uint32_t* done) {
@@ -110,7 +138,14 @@ uint16_t DosWrite(FileHandle handle, const void* buffer, uint32_t size, uint32_t
   uint32_t total = 0;
   const char* in = static_cast<const char*>(buffer);
   while (total < size) {
-    ssize_t n = write(handle, in + total, size - total);
+    uint16_t fault_code = 0;
+    uint32_t allowed = fault::BytesAllowed(fault::Point::kWrite, size - total, &fault_code);
+    if (fault_code != 0) {
+      *done = total;
+      return fault_code;
+    }
+    ssize_t n = write(handle, in + total, allowed);
+    if (n > 0) fault::CountBytes(fault::Point::kWrite, static_cast<uint32_t>(n));
     if (n < 0) {
       if (errno == EINTR) continue;
       *done = total;
@@ -297,6 +332,8 @@ uint16_t DosReplaceFile(std::string_view name, const void* data, size_t size) {
 }
 
 void* AllocFileBuffer(size_t size) {
+  uint16_t fault_code = 0;
+  if (fault::FailsNow(fault::Point::kAlloc, &fault_code)) return nullptr;
   size_t rounded = (size + 4095) / 4096 * 4096;
   return std::aligned_alloc(4096, rounded == 0 ? 4096 : rounded);
 }

@@ -37,7 +37,8 @@ inline constexpr uint16_t kActionReplaced = 3;
 uint16_t DosOpen(std::string_view name, FileHandle* handle, uint16_t* action,
                  uint32_t initial_size, uint16_t attribute, uint16_t open_flag,
                  uint16_t open_mode);
-// Reads up to `size` bytes; `*done` is short only at the end of the file.
+// Reads up to `size` bytes; `*done` is short only at the end of the file. A
+// failure gives its code, `*done` the bytes read before it.
 uint16_t DosRead(FileHandle handle, void* buffer, uint32_t size, uint32_t* done);
 // Writes `size` bytes. Flushes stdout and stderr first for handles 1 and 2.
 uint16_t DosWrite(FileHandle handle, const void* buffer, uint32_t size, uint32_t* done);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/attributes.h"
+#include "platform/fault_injection.h"
 #include "platform/host.h"
 #include "platform/paths.h"
 #include "platform/result_codes.h"
@@ -72,7 +73,37 @@ uint16_t AttributeOf(const std::string& path, std::string_view name, mode_t mode
 
 }  // namespace host
 
+namespace {
+void FatFromLocalTime(int64_t seconds, uint16_t* date, uint16_t* time);
+}  // namespace
+
 void FatFromTime(int64_t seconds, uint16_t* date, uint16_t* time) {
+  // The files of a tree mostly share their times: the last few are kept,
+  // so that the local time is worked out once for a run of equal ones (each
+  // file brings three: written, read and created).
+  struct Converted {
+    int64_t seconds = INT64_MIN;
+    uint16_t date = 0;
+    uint16_t time = 0;
+  };
+  static thread_local Converted recent[4];
+  static thread_local unsigned next = 0;
+  for (const Converted& c : recent) {
+    if (c.seconds == seconds) {
+      *date = c.date;
+      *time = c.time;
+      return;
+    }
+  }
+  Converted& c = recent[next++ % 4];
+  FatFromLocalTime(seconds, &c.date, &c.time);
+  c.seconds = seconds;
+  *date = c.date;
+  *time = c.time;
+}
+
+namespace {
+void FatFromLocalTime(int64_t seconds, uint16_t* date, uint16_t* time) {
   time_t t = static_cast<time_t>(seconds);
   struct tm local;
   if (localtime_r(&t, &local) == nullptr || local.tm_year < 80) {
@@ -89,6 +120,7 @@ void FatFromTime(int64_t seconds, uint16_t* date, uint16_t* time) {
                                 local.tm_mday);
   *time = static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
 }
+}  // namespace
 
 int64_t TimeFromFat(uint16_t date, uint16_t time) {
   struct tm local = {};
@@ -216,6 +248,18 @@ uint16_t Collect(std::string_view search_path, uint16_t attr, std::vector<FindEn
     dos_dir = "C:";
     pattern = search_path;
   }
+  if (!HasWildcard(pattern) && !pattern.empty() && !host::HasDotComponent(search_path)) {
+    // The common case of one name: the path exists as written, and its
+    // folder need not be looked for first.
+    std::string literal;
+    FindEntry entry;
+    if (host::LiteralPath(dos_dir, &literal) == rc::kOk &&
+        Describe(AT_FDCWD, literal, pattern, &entry) == rc::kOk) {
+      if (!Passes(entry.attr, attr)) return rc::kNoMoreFiles;
+      out->push_back(std::move(entry));
+      return rc::kOk;
+    }
+  }
   std::string dir;
   if (uint16_t code = ResolvePath(dos_dir, &dir)) return code;
   if (!HasWildcard(pattern)) {
@@ -307,6 +351,8 @@ uint16_t DosFindFirst(std::string_view search_path, uint16_t* handle, uint16_t a
                       std::span<FindEntry> entries, uint16_t* count) {
   *count = 0;
   if (entries.empty()) return rc::kInvalidParameter;
+  uint16_t fault_code = 0;
+  if (fault::FailsNow(fault::Point::kFindFirst, &fault_code)) return fault_code;
   auto& searches = Searches();
   uint16_t h = *handle;
   if (h == kNewSearchHandle) {
@@ -338,4 +384,129 @@ uint16_t DosFindClose(uint16_t handle) {
     return handle == kSystemSearchHandle ? rc::kOk : rc::kInvalidHandle;
   }
   return rc::kOk;
+}
+
+namespace {
+
+void FillStamp(const struct statx& sx, DirectoryStamp* stamp) {
+  stamp->device = (static_cast<uint64_t>(sx.stx_dev_major) << 32) | sx.stx_dev_minor;
+  stamp->inode = sx.stx_ino;
+  stamp->change_sec = sx.stx_ctime.tv_sec;
+  stamp->change_nsec = sx.stx_ctime.tv_nsec;
+  stamp->modify_sec = sx.stx_mtime.tv_sec;
+  stamp->modify_nsec = sx.stx_mtime.tv_nsec;
+}
+
+// A directory changed within this many seconds before it was read may change
+// again and keep its times: file systems stamp changes with a coarse clock
+// (a few milliseconds, two seconds on some), so such a directory counts as
+// recent and is read again where a change matters.
+constexpr int64_t kRecentSeconds = 3;
+
+}  // namespace
+
+bool DirectoryStamp::SameAs(const DirectoryStamp& other) const {
+  return device == other.device && inode == other.inode && change_sec == other.change_sec &&
+         change_nsec == other.change_nsec && modify_sec == other.modify_sec &&
+         modify_nsec == other.modify_nsec;
+}
+
+uint16_t StampDirectory(const std::string& host_dir, DirectoryStamp* stamp) {
+  struct statx sx;
+  if (statx(AT_FDCWD, host_dir.c_str(), 0, STATX_BASIC_STATS, &sx) != 0) {
+    int err = errno;
+    return err == ENOENT || err == ENOTDIR ? rc::kPathNotFound : CodeFromErrno(err);
+  }
+  if (!S_ISDIR(sx.stx_mode)) return rc::kPathNotFound;
+  FillStamp(sx, stamp);
+  return rc::kOk;
+}
+
+uint16_t ReadDirectory(const std::string& host_dir, uint16_t attr, std::vector<FindEntry>* entries,
+                       DirectoryStamp* stamp) {
+  entries->clear();
+  DIR* d = opendir(host_dir.empty() ? "/" : host_dir.c_str());
+  if (d == nullptr) {
+    int err = errno;
+    return err == ENOENT || err == ENOTDIR ? rc::kPathNotFound : CodeFromErrno(err);
+  }
+  int fd = dirfd(d);
+  // The stamp comes before the entries, so that a change made while they are
+  // read shows in the next stamp. Describing "." also fails, as a search
+  // does, when the folder can be read but not searched.
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  struct statx sx;
+  if (statx(fd, ".", 0, STATX_BASIC_STATS, &sx) != 0) {
+    uint16_t code = CodeFromErrno(errno);
+    closedir(d);
+    return code;
+  }
+  FillStamp(sx, stamp);
+  int64_t latest = std::max<int64_t>(sx.stx_ctime.tv_sec, sx.stx_mtime.tv_sec);
+  stamp->recent = latest >= now.tv_sec - kRecentSeconds;
+
+  // Hidden and system bits decide only when the search leaves such entries
+  // out; then the stored bits are read for the entries not already out.
+  const bool needs_stored = (attr & kAttrHidden) == 0 || (attr & kAttrSystem) == 0;
+  constexpr unsigned kIdentity = STATX_TYPE | STATX_INO;
+  while (dirent* e = readdir(d)) {
+    std::string_view name(e->d_name);
+    if (name == "." || name == ".." || !Nameable(name)) continue;
+    FindEntry entry;
+    mode_t type = 0;
+    bool have_identity = false;
+    if (e->d_type == DT_DIR) {
+      type = S_IFDIR;
+    } else if (e->d_type == DT_REG) {
+      type = S_IFREG;
+    } else if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+      // A link shows its target; one that leads nowhere is an empty file.
+      struct statx own;
+      if (statx(fd, e->d_name, AT_SYMLINK_NOFOLLOW, kIdentity, &own) != 0) continue;
+      entry.link = S_ISLNK(own.stx_mode);
+      struct statx target;
+      if (!entry.link) {
+        target = own;
+      } else if (statx(fd, e->d_name, 0, kIdentity, &target) != 0) {
+        target.stx_mode = S_IFREG;
+      }
+      type = target.stx_mode & S_IFMT;
+      if (S_ISDIR(target.stx_mode)) {
+        entry.device = (static_cast<uint64_t>(target.stx_dev_major) << 32) | target.stx_dev_minor;
+        entry.inode = target.stx_ino;
+        have_identity = true;
+      }
+    } else {
+      type = S_IFIFO;  // fifos, sockets and devices are all system entries
+    }
+    uint16_t bits = 0;
+    if (S_ISDIR(type)) {
+      bits |= kAttrDirectory;
+    } else if (!S_ISREG(type)) {
+      bits |= kAttrSystem;
+    }
+    if (name[0] == '.') bits |= kAttrHidden;
+    if (!Passes(bits, attr)) continue;
+    if (needs_stored) {
+      uint16_t stored = 0;
+      if (host::ReadStoredBits(host::Join(host_dir, name), &stored)) {
+        bits |= stored & (kAttrHidden | kAttrSystem);
+      }
+      if (!Passes(bits, attr)) continue;
+    }
+    if (S_ISDIR(type) && !have_identity) {
+      struct statx own;
+      if (statx(fd, e->d_name, 0, kIdentity, &own) != 0) continue;  // gone since it was read
+      entry.device = (static_cast<uint64_t>(own.stx_dev_major) << 32) | own.stx_dev_minor;
+      entry.inode = own.stx_ino;
+    }
+    entry.attr = bits;
+    entry.name = name;
+    entries->push_back(std::move(entry));
+  }
+  closedir(d);
+  std::sort(entries->begin(), entries->end(),
+            [](const FindEntry& a, const FindEntry& b) { return host::NameBefore(a.name, b.name); });
+  return entries->empty() ? rc::kNoMoreFiles : rc::kOk;
 }

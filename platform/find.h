@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 inline constexpr uint16_t kAttrReadOnly = 0x01;
 inline constexpr uint16_t kAttrHidden = 0x02;
@@ -55,6 +56,35 @@ uint16_t DosFindFirst(std::string_view search_path, uint16_t* handle, uint16_t a
 uint16_t DosFindNext(uint16_t handle, std::span<FindEntry> entries, uint16_t* count);
 // Ends a search; 6 for a handle that is not open.
 uint16_t DosFindClose(uint16_t handle);
+
+// The identity and change times of a host directory, to tell whether it
+// changed between two reads. `recent` when it had changed so shortly before
+// it was read that a further change could leave the same times behind.
+struct DirectoryStamp {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  int64_t change_sec = 0;
+  int64_t modify_sec = 0;
+  uint32_t change_nsec = 0;
+  uint32_t modify_nsec = 0;
+  bool recent = false;
+  // Same directory, same times (`recent` is not compared).
+  bool SameAs(const DirectoryStamp& other) const;
+};
+
+// The stamp of host directory `host_dir` as it stands; 0, or the code of a
+// directory that is missing (3) or cannot be searched (5).
+uint16_t StampDirectory(const std::string& host_dir, DirectoryStamp* stamp);
+
+// Reads host directory `host_dir` for a walk: the entries, "." and ".."
+// left out, that a search of it for "*.*" with `attr` returns, in the same
+// order and with the same codes (18 when there are none). Only what the walk
+// needs is looked up: each entry's name, its directory bit and link flag, and
+// the identity of a directory; the other attribute bits only where `attr`
+// needs them to pass the entry over, sizes and dates not at all. `stamp`
+// gets the directory's stamp taken before its entries were read.
+uint16_t ReadDirectory(const std::string& host_dir, uint16_t attr, std::vector<FindEntry>* entries,
+                       DirectoryStamp* stamp);
 
 // True when `name` matches `pattern`: "*" any run, "?" one character, ASCII
 // case ignored; "*.*" matches every name.

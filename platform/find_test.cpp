@@ -263,3 +263,64 @@ TEST(Find, FatTimeConversionAtTheEdges) {
   EXPECT_EQ(TimeFromFat((21 << 9) | (6 << 5) | 15, (12 << 11) | (30 << 5) | 29),
             local(2001, 6, 15, 12, 30, 58));
 }
+
+TEST(Find, DirectoryReadForAWalkGivesWhatTheSearchGives) {
+  TempDir dir;
+  dir.Write("t/b.c", "");
+  dir.Write("t/A.c", "");
+  dir.Write("t/.hidden", "");
+  dir.Write("t/sub/x", "");
+  dir.Write("t/.dotdir/y", "");
+  dir.Write("t/stored", "");
+  dir.Write("t/plain", "");
+  ASSERT_EQ(mkfifo((dir.path() + "/t/fifo").c_str(), 0644), 0);
+  ASSERT_EQ(symlink("sub", (dir.path() + "/t/to_sub").c_str()), 0);
+  ASSERT_EQ(symlink("b.c", (dir.path() + "/t/to_file").c_str()), 0);
+  ASSERT_EQ(symlink("nowhere", (dir.path() + "/t/dangling").c_str()), 0);
+  std::string host = dir.path() + "/t";
+  if (SupportsStoredBits(host)) {
+    ASSERT_EQ(setxattr((host + "/stored").c_str(), "user.zel.dosattrib", "0x06", 4, 0), 0);
+  }
+  for (uint16_t attr : {0x10, 0x12, 0x14, 0x16, 0x31, 0x33, 0x37}) {
+    SCOPED_TRACE(attr);
+    // The search, "." and ".." left out; each entry's name, directory bit,
+    // link flag and (for directories) identity.
+    std::vector<std::string> searched;
+    std::vector<FindEntry> buf(64);
+    uint16_t handle = kNewSearchHandle, count = 0;
+    ASSERT_EQ(DosFindFirst(dir.DosPath() + "\\t\\*.*", &handle, attr, buf, &count), 0);
+    DosFindClose(handle);
+    auto text = [](const FindEntry& e) {
+      std::string t = e.name + ((e.attr & kAttrDirectory) ? " dir" : "") + (e.link ? " link" : "");
+      if (e.attr & kAttrDirectory) t += " " + std::to_string(e.inode);
+      return t;
+    };
+    for (uint16_t i = 0; i < count; ++i) {
+      if (buf[i].name != "." && buf[i].name != "..") searched.push_back(text(buf[i]));
+    }
+    std::vector<FindEntry> entries;
+    DirectoryStamp stamp;
+    ASSERT_EQ(ReadDirectory(host, attr, &entries, &stamp), 0);
+    std::vector<std::string> read;
+    for (const FindEntry& e : entries) read.push_back(text(e));
+    EXPECT_EQ(read, searched);
+    EXPECT_TRUE(stamp.recent) << "a folder written a moment ago";
+    DirectoryStamp again;
+    ASSERT_EQ(StampDirectory(host, &again), 0);
+    EXPECT_TRUE(again.SameAs(stamp));
+  }
+  // A change shows in the stamp (once the clock that stamps changes has
+  // moved on); a missing folder is a missing path.
+  DirectoryStamp before;
+  ASSERT_EQ(StampDirectory(host, &before), 0);
+  usleep(50000);
+  dir.Write("t/new", "");
+  DirectoryStamp after;
+  ASSERT_EQ(StampDirectory(host, &after), 0);
+  EXPECT_FALSE(after.SameAs(before));
+  std::vector<FindEntry> entries;
+  DirectoryStamp stamp;
+  EXPECT_EQ(ReadDirectory(host + "/missing", 0x37, &entries, &stamp), rc::kPathNotFound);
+  EXPECT_EQ(StampDirectory(host + "/missing", &stamp), rc::kPathNotFound);
+  EXPECT_EQ(ReadDirectory(host + "/sub/x", 0x37, &entries, &stamp), rc::kPathNotFound);
+}

@@ -24,6 +24,14 @@ std::string FindFolded(const std::string& dir, std::string_view name, int* error
 // Joins a host folder and a name.
 std::string Join(const std::string& dir, std::string_view name);
 
+// The host path that `dos_path` names when each of its components exists as
+// written (drive, current directory and separators taken care of, nothing
+// looked up); 15 for another drive, 123 for an empty name.
+uint16_t LiteralPath(std::string_view dos_path, std::string* host_path);
+// True when a component of `path` is "." or "..", which the host resolves
+// through links where this system folds them in the text.
+bool HasDotComponent(std::string_view path);
+
 // True when `path` exists (symbolic links followed or not).
 bool Exists(const std::string& path);
 

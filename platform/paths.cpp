@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "platform/host.h"
@@ -92,7 +94,9 @@ void SplitComponents(std::string_view path, std::vector<std::string>* parts) {
 
 }  // namespace
 
-uint16_t ResolvePath(std::string_view dos_path, std::string* host_path) {
+namespace {
+
+uint16_t SplitPath(std::string_view dos_path, std::vector<std::string>* parts) {
   std::string_view rest = dos_path;
   bool had_drive = false;
   if (rest.size() >= 2 && rest[1] == ':' &&
@@ -102,14 +106,98 @@ uint16_t ResolvePath(std::string_view dos_path, std::string* host_path) {
     had_drive = true;
   }
   if (rest.empty() && !had_drive) return rc::kInvalidName;
+  if (rest.empty() || !host::IsSeparator(rest[0])) SplitComponents(CurrentDirectory(), parts);
+  SplitComponents(rest, parts);
+  return rc::kOk;
+}
 
-  std::vector<std::string> parts;
-  if (rest.empty() || !host::IsSeparator(rest[0])) SplitComponents(CurrentDirectory(), &parts);
-  SplitComponents(rest, &parts);
-
+std::string JoinComponents(const std::vector<std::string>& parts) {
   std::string path;
-  for (const std::string& p : parts) path += "/" + p;
+  for (const std::string& p : parts) {
+    path += '/';
+    path += p;
+  }
   if (path.empty()) path = "/";
+  return path;
+}
+
+}  // namespace
+
+namespace host {
+
+bool HasDotComponent(std::string_view path) {
+  // Only a period can begin one: look at each period and its neighbours.
+  for (size_t at = path.find('.'); at != std::string_view::npos; at = path.find('.', at + 1)) {
+    if (at > 0 && !IsSeparator(path[at - 1])) continue;
+    size_t after = at + 1;
+    if (after < path.size() && path[after] == '.') ++after;
+    if (after == path.size() || IsSeparator(path[after])) return true;
+  }
+  return false;
+}
+
+uint16_t LiteralPath(std::string_view dos_path, std::string* host_path) {
+  std::string_view rest = dos_path;
+  if (rest.size() >= 2 && rest[1] == ':' && (rest[0] == 'C' || rest[0] == 'c')) rest.remove_prefix(2);
+  if (rest.empty() || !IsSeparator(rest[0]) || HasDotComponent(rest)) {
+    std::vector<std::string> parts;
+    if (uint16_t code = SplitPath(dos_path, &parts)) return code;
+    *host_path = JoinComponents(parts);
+    return rc::kOk;
+  }
+  // An absolute path: its separators made "/" and runs of them one, as the
+  // components would be joined again.
+  std::string& path = *host_path;
+  const size_t size = rest.size();
+  path.resize(size);
+  const char* in = rest.data();
+  char* out = path.data();
+  // Eight bytes at a time: each "\\" made "/", and two separators in a row
+  // noted (bit 7 of a byte is set where the byte is a separator).
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  constexpr uint64_t kHigh = 0x8080808080808080ull;
+  auto equal_bytes = [](uint64_t v, uint64_t pattern) {
+    const uint64_t x = v ^ pattern;
+    return ~(((x & kLow7) + kLow7) | x) & kHigh;
+  };
+  bool doubled = false;
+  bool last_separator = false;
+  size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    uint64_t v;
+    std::memcpy(&v, in + i, 8);
+    const uint64_t backslash = equal_bytes(v, 0x5C5C5C5C5C5C5C5Cull);
+    const uint64_t mask = (backslash >> 7) * 0xFF;
+    v = (v & ~mask) | (0x2F2F2F2F2F2F2F2Full & mask);
+    std::memcpy(out + i, &v, 8);
+    const uint64_t slash = equal_bytes(v, 0x2F2F2F2F2F2F2F2Full);
+    doubled = doubled || (slash & (slash << 8)) != 0 || (last_separator && (slash & 0x80) != 0);
+    last_separator = (slash >> 63) != 0;
+  }
+  for (; i < size; ++i) {
+    const char c = in[i] == '\\' ? '/' : in[i];
+    doubled = doubled || (c == '/' && last_separator);
+    last_separator = c == '/';
+    out[i] = c;
+  }
+  if (doubled || (size > 1 && last_separator)) {
+    // Runs of separators become one, and a trailing one goes.
+    size_t n = 0;
+    for (size_t k = 0; k < size; ++k) {
+      if (out[k] != '/' || n == 0 || out[n - 1] != '/') out[n++] = out[k];
+    }
+    if (n > 1 && out[n - 1] == '/') --n;
+    path.resize(n);
+  }
+  return rc::kOk;
+}
+
+}  // namespace host
+
+uint16_t ResolvePath(std::string_view dos_path, std::string* host_path) {
+  std::vector<std::string> parts;
+  if (uint16_t code = SplitPath(dos_path, &parts)) return code;
+  std::string path = JoinComponents(parts);
   // The common case: every component exists as written.
   if (host::Exists(path)) {
     *host_path = path;

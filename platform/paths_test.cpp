@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/host.h"
 #include "platform/result_codes.h"
 #include "platform/test_support.h"
 
@@ -82,4 +83,34 @@ TEST(Paths, CurrentDirectoryAndDrive) {
   EXPECT_EQ(map, 0x4u);
   EXPECT_EQ(DosSelectDisk(3), 0);
   EXPECT_EQ(DosSelectDisk(1), rc::kInvalidDrive);
+}
+
+TEST(Paths, LiteralPathIsTheResolvedPathOfNamesWrittenAsTheyAre) {
+  TempDir dir;
+  dir.Write("Sub/file.c", "");
+  const std::string host = dir.path() + "/Sub/file.c";
+  std::string back = host;
+  for (char& c : back) c = c == '/' ? '\\' : c;
+  for (const std::string& typed :
+       {host, back, "C:" + back, "c:" + host, back + "\\", "//" + host.substr(1),
+        dir.path() + "//Sub\\\\file.c", std::string("Sub/file.c"), std::string("C:Sub\\file.c"),
+        dir.path() + "/Sub/./file.c", dir.path() + "/Sub/../Sub/file.c", std::string("\\"),
+        dir.path() + "/////Sub\\\\\\\\file.c", dir.path() + "/Sub/file.c/",
+        dir.path() + "\\Sub\\file.c\\\\", dir.path() + "/Sub/" + std::string(20, '/') + "file.c"}) {
+    SCOPED_TRACE(typed);
+    std::string literal;
+    std::string resolved;
+    ASSERT_EQ(host::LiteralPath(typed, &literal), rc::kOk);
+    ASSERT_EQ(ResolvePath(typed, &resolved), rc::kOk);
+    EXPECT_EQ(literal, resolved);
+  }
+  std::string literal;
+  EXPECT_EQ(host::LiteralPath("D:\\x", &literal), rc::kInvalidDrive);
+  EXPECT_EQ(host::LiteralPath("", &literal), rc::kInvalidName);
+  for (const char* dots : {"a/./b", "a\\..", ".", "..\\x", "\\.\\"}) {
+    EXPECT_TRUE(host::HasDotComponent(dots)) << dots;
+  }
+  for (const char* plain : {"a/.b", "a\\..x", "x.", "a.b/c..", ".git\\y", ""}) {
+    EXPECT_FALSE(host::HasDotComponent(plain)) << plain;
+  }
 }

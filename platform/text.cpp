@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 void UpperCaseAscii(std::string* text) {
   for (char& c : *text) {
@@ -31,7 +32,9 @@ FatTime SplitFatTime(uint16_t time) {
   return {(time >> 11) & 0x1F, (time >> 5) & 0x3F, (time & 0x1F) * 2};
 }
 
-void FatDateTimeText(uint16_t date, uint16_t time, Seconds seconds, char out[20]) {
+namespace {
+
+void FormatFatDateTime(uint16_t date, uint16_t time, Seconds seconds, char out[20]) {
   FatDate d = SplitFatDate(date);
   FatTime t = SplitFatTime(time);
   if (seconds == Seconds::kShow) {
@@ -40,6 +43,32 @@ void FatDateTimeText(uint16_t date, uint16_t time, Seconds seconds, char out[20]
   } else {
     std::snprintf(out, 20, "%04d-%02d-%02d %02d:%02d", d.year, d.month, d.day, t.hour, t.minute);
   }
+}
+
+}  // namespace
+
+void FatDateTimeText(uint16_t date, uint16_t time, Seconds seconds, char out[20]) {
+  // Listings of trees print the same few stamps over and over (two trees,
+  // two stamps in turn): the last texts made are kept and copied.
+  struct Made {
+    bool used = false;
+    uint16_t date = 0;
+    uint16_t time = 0;
+    Seconds seconds = Seconds::kShow;
+    char text[20] = {};
+  };
+  static thread_local Made made[4];
+  static thread_local unsigned next = 0;
+  for (const Made& m : made) {
+    if (m.used && m.date == date && m.time == time && m.seconds == seconds) {
+      std::memcpy(out, m.text, sizeof m.text);
+      return;
+    }
+  }
+  FormatFatDateTime(date, time, seconds, out);
+  Made& m = made[next++ % 4];
+  m = {true, date, time, seconds, {}};
+  std::memcpy(m.text, out, sizeof m.text);
 }
 
 void FoldDotComponents(std::string* path) {
