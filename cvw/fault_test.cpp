@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "cvw/test_support.h"
 #include "cvw/viewer.h"
@@ -59,6 +60,25 @@ TEST(CvwFaults, ReadOrMemoryFailureEndsTheRunWithItsMessageAndCode) {
       EXPECT_EQ(r.out, "") << mode;
     }
   }
+}
+
+TEST(CvwFaults, AResponseFileThatCannotBeReadIsNoEndOfTheList) {
+  // The module names come from the response file, read afresh on every
+  // call: a read that fails there must not pass for the list's end.
+  std::string dir = test::TempDir("lnkfault");
+  test::WriteFile(dir + "/PROG.LNK", "MAIN+UTIL\n");
+  test::WriteFile(dir + "/MAIN.C", "int main(void) { util(); return 0; }\n");
+  test::WriteFile(dir + "/UTIL.C", "void util(void) { }\n");
+  std::filesystem::path back = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  Disarm disarm;
+  fault::Arm(fault::Point::kRead, 5, rc::kReadFault);
+  ViewerRun r = RunCaught({"-S", "PROG.LNK"});
+  fault::DisarmAll();
+  std::filesystem::current_path(back);
+  EXPECT_NE(r.err.find("ZELCVW004 : DATA READ ERROR !! rc=30\n"), std::string::npos) << r.err;
+  EXPECT_EQ(r.status, rc::kReadFault);
+  EXPECT_EQ(r.out, "");
 }
 
 }  // namespace

@@ -373,9 +373,16 @@ bool SourceSearch::ReadLnkName(std::string* name) {
   auto refill = [&]() {
     lnk_offset_ += at;
     at = 0;
-    if (DosChgFilePtr(lnk_handle_, static_cast<int64_t>(lnk_offset_), 0, nullptr) != 0)
+    uint16_t rc = DosChgFilePtr(lnk_handle_, static_cast<int64_t>(lnk_offset_), 0, nullptr);
+    if (rc == 0) rc = DosRead(lnk_handle_, chunk, sizeof chunk, &count);
+    if (rc != 0) {
+      // A read that fails is no end of the list: the modules after it
+      // would be left out without a word.
+      WriteMessage("ZELCVW004 : DATA READ ERROR !! rc=%d\n", rc);
+      failure_ = rc;
       return false;
-    return DosRead(lnk_handle_, chunk, sizeof chunk, &count) == 0 && count > 0;
+    }
+    return count > 0;
   };
   auto end = [&]() {
     CloseLnk();

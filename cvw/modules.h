@@ -93,6 +93,8 @@ class SourceSearch {
   // stderr; false when there is none (after ZELCVW201 or ZELCVW205 where
   // nothing could be found or opened).
   bool NextSourceFile(std::string_view argument, std::string* name);
+  // The code of a response file read that failed (after ZELCVW004), else 0.
+  uint16_t failure() const { return failure_; }
 
  private:
   bool ReadLnkName(std::string* name);
@@ -114,6 +116,7 @@ class SourceSearch {
   bool lnk_done_ = false;
   uint64_t lnk_offset_ = 0;
   bool continuation_ = false;
+  uint16_t failure_ = 0;
 };
 
 }  // namespace cvw

@@ -37,7 +37,10 @@ int RunModules(Settings* s) {
   int loaded = 0;
   std::string name;
   while (result == 0) {
-    if (!search.NextSourceFile(s->file_name, &name)) break;
+    if (!search.NextSourceFile(s->file_name, &name)) {
+      result = search.failure();
+      break;
+    }
     s->base_name = BaseNameOf(name);
     ++loaded;
     result = LoadSource(name, s, &store, &modules);
