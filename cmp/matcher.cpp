@@ -524,13 +524,22 @@ void Matcher::MatchRange(int i) {
   // be longer than the block the old line already belongs to. Only new lines
   // that can give such a block are visited (see LineIndex), in file order,
   // so the choice is the same as trying them all.
+  // The first old line from r on that no new line equals (o_end + 1 when
+  // there is none): no block from r reaches it, so once a block from r is
+  // as long as the lines before it, no later new line can give a longer one.
+  uint32_t unmatched = o_head;
+  while (unmatched <= o_end && index.OldClass(unmatched) != kNone) ++unmatched;
   for (uint32_t r = o_head; r <= o_end; ++r) {
     LineRecord& rr = olds[r];
     if (rr.runLength > kRunLimit) continue;
     if (index.OldClass(r) == kNone) continue;
     uint32_t best = rr.runLength;
     uint32_t candidate = kNone;
-    uint32_t old_left = o_end - r + 1;  // no block from r is longer
+    if (unmatched < r) {
+      unmatched = r;
+      while (unmatched <= o_end && index.OldClass(unmatched) != kNone) ++unmatched;
+    }
+    uint32_t old_left = unmatched - r;  // no block from r is longer
     if (best >= old_left) continue;
     LineIndex::OldWindow old_window;
     const uint32_t* at;
@@ -545,7 +554,7 @@ void Matcher::MatchRange(int i) {
       // block s already belongs to (else not even s itself is usable), so
       // that many lines must match.
       uint32_t need = std::max(best, index.Run(s)) + 1;
-      if (s + (need - 1) > n_end || r + (need - 1) > o_end) return 0;
+      if (s + (need - 1) > n_end || need > old_left) return 0;
       if (need > 1 && !index.WindowsMayMatch(r, s, need, &old_window)) return 0;
       if (index.NewClass(s) != index.OldClass(r)) return 0;
       uint32_t length = 1;
