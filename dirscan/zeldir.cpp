@@ -51,7 +51,10 @@ void Scan(ScanControl* sc, char* path_name) {
     if (code != 0 || n == 0) {
       std::fprintf(stderr, "ZELDIRD01 : FILE NOT FOUND !!!\n");
       std::fflush(stderr);
-      sc->index = 0;
+      // A path that is gone on a later call of a scan (removed meanwhile)
+      // ends the scan where it stood: the caller keeps its count of what it
+      // was given and can close its report.
+      sc->index = sc->skip;
       return;
     }
   }

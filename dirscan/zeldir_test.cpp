@@ -1,6 +1,9 @@
 #include "dirscan/zeldir.h"
 
 #include <gtest/gtest.h>
+
+#include "platform/fault_injection.h"
+#include "platform/result_codes.h"
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -268,6 +271,22 @@ TEST(Zeldir, MissingPathReportsOnce) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(Call("*.c", kTree).result, 0);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST(Zeldir, APathGoneOnALaterCallEndsTheScanWhereItStood) {
+  TempDir dir;
+  for (int i = 0; i < 8; ++i) dir.Write("T/file" + std::to_string(i) + ".c", "");
+  Batch first = Call("T", kTree, 0, 60);
+  ASSERT_GT(first.result, 0);
+  ASSERT_LT(first.result, 8) << "the buffer holds a part of the files";
+  struct Disarm {
+    ~Disarm() { fault::DisarmAll(); }
+  } disarm;
+  // The folder search fails from now on, as for a folder removed meanwhile.
+  fault::Arm(fault::Point::kFindFirst, 0, rc::kPathNotFound);
+  Batch next = Call("T", kTree, first.count, 60);
+  EXPECT_EQ(next.result, 0);
+  EXPECT_EQ(next.count, first.count);
 }
 
 TEST(Zeldir, HiddenAndSystemLetters) {
