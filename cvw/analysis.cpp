@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "cvw/modules.h"
 #include "cvw/scanner.h"
@@ -248,6 +249,8 @@ class Analyser {
   // before (`open`/`close`); false on a too large record.
   bool AppendBracketed(char open, char close);
   int Header(size_t record, bool* definition);
+  // Built at the first header looked at.
+  std::unique_ptr<DefinitionTable> definitions_;
   int Body();
   void Raise(char closer) {
     if (level_ < kChartLevelMax) ++level_;
@@ -330,7 +333,8 @@ int Analyser::Header(size_t record, bool* definition) {
   while (reader_.Next(&t) && t.delim_record == record) {
     uint16_t flag = 0;
     if (t.word.empty() || t.delim != '(' || KeywordIndex(t.word, &flag) != kKeywordCount) continue;
-    if (!IsDefinition(lines_, t.delim_record, t.delim_pos)) return 0;
+    if (definitions_ == nullptr) definitions_ = std::make_unique<DefinitionTable>(lines_);
+    if (!definitions_->At(t.delim_record, t.delim_pos)) return 0;
     *definition = true;
     NewRecord();
     current_.first_line = current_.last_line = lines_.records[record].line_no;

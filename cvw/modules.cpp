@@ -1,5 +1,7 @@
 #include "cvw/modules.h"
 
+#include <algorithm>
+
 #include <cstdio>
 #include <unordered_set>
 
@@ -117,6 +119,65 @@ uint8_t IsDefinition(const LineStore& store, size_t record, size_t pos) {
     }
   }
   return 0;
+}
+
+DefinitionTable::DefinitionTable(const LineStore& store) : store_(store) {
+  // The depth before a byte is the count of "(" before it less the count of
+  // ")". IsDefinition at a "(" decides at the first later byte above 0x20,
+  // other than a parenthesis, whose depth is the "(" one's; going backwards,
+  // the nearest such byte of every depth is at hand.
+  record_start_.reserve(store.size());
+  uint64_t offset = 0;
+  int64_t depth = 0;
+  int64_t low = 0;
+  int64_t high = 0;
+  for (size_t r = 0; r < store.size(); ++r) {
+    record_start_.push_back(offset);
+    const std::string_view text = store.Text(r);
+    offset += text.size();
+    for (char ch : text) {
+      if (ch == '(') {
+        ++depth;
+      } else if (ch == ')') {
+        --depth;
+      }
+      low = std::min(low, depth);
+      high = std::max(high, depth);
+    }
+  }
+  // The byte that decides at each depth (-1: none later in the text).
+  std::vector<int16_t> decider(static_cast<size_t>(high - low + 1), -1);
+  for (size_t r = store.size(); r-- > 0;) {
+    const std::string_view text = store.Text(r);
+    for (size_t i = text.size(); i-- > 0;) {
+      const unsigned char c = static_cast<unsigned char>(text[i]);
+      if (c == '(') {
+        --depth;
+      } else if (c == ')') {
+        ++depth;
+      }
+      int16_t& at_depth = decider[static_cast<size_t>(depth - low)];
+      if (c == '(') {
+        opens_.push_back(record_start_[r] + i);
+        answers_.push_back(at_depth < 0 ? 0 : at_depth == ';' ? 0 : 0xFF);
+      } else if (c != ')' && c > 0x20) {
+        at_depth = static_cast<int16_t>(c);
+      }
+    }
+  }
+  std::reverse(opens_.begin(), opens_.end());
+  std::reverse(answers_.begin(), answers_.end());
+}
+
+uint8_t DefinitionTable::At(size_t record, size_t pos) const {
+  if (record < record_start_.size()) {
+    const uint64_t offset = record_start_[record] + pos;
+    auto found = std::lower_bound(opens_.begin(), opens_.end(), offset);
+    if (found != opens_.end() && *found == offset && pos < store_.Text(record).size()) {
+      return answers_[static_cast<size_t>(found - opens_.begin())];
+    }
+  }
+  return IsDefinition(store_, record, pos);
 }
 
 namespace {

@@ -81,6 +81,24 @@ class ModuleTable {
 // other than ";" follows its closing parenthesis), else 0.
 uint8_t IsDefinition(const LineStore& store, size_t record, size_t pos);
 
+// IsDefinition at every "(" of a store, worked out in two passes over its
+// text, so that asking at many places costs no more than reading it once
+// (asked one by one, parentheses left open to the end of a file made every
+// question read to the end).
+class DefinitionTable {
+ public:
+  explicit DefinitionTable(const LineStore& store);
+  // IsDefinition(store, record, pos); a place that holds no "(" is worked
+  // out as IsDefinition does it.
+  uint8_t At(size_t record, size_t pos) const;
+
+ private:
+  const LineStore& store_;
+  std::vector<uint64_t> record_start_;  // offset of each record in the text
+  std::vector<uint64_t> opens_;         // offsets of the "(", ascending
+  std::vector<uint8_t> answers_;        // IsDefinition at each of them
+};
+
 // The files of one S or M run, found one at a time.
 class SourceSearch {
  public:

@@ -168,6 +168,29 @@ TEST(Modules, CaptureAndDefinitionsAsWorded) {
   }
 }
 
+TEST(Modules, TheDefinitionTableAnswersAsTheWordedTest) {
+  // At every "(" of mixed sources and of parentheses left open or closed too
+  // often, the table gives what the scan from that "(" gives.
+  std::vector<std::string> sources = MixedSources(200, 40);
+  sources.push_back("f(\ng(\nh(\n");
+  sources.push_back("a)) b(( c) ; d(e(\n)x\n");
+  sources.push_back("((((;\n))))\n)(\n{");
+  for (const std::string& source : sources) {
+    Settings s = test::MakeSettings('M');
+    LineStore store;
+    ModuleTable t;
+    LoadSourceText(source, &s, &store, &t);
+    DefinitionTable table(store);
+    for (size_t r = 0; r < store.size(); ++r) {
+      const std::string_view text = store.Text(r);
+      for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '(') continue;
+        EXPECT_EQ(table.At(r, i), IsDefinition(store, r, i)) << source << " at " << r << ":" << i;
+      }
+    }
+  }
+}
+
 TEST(Modules, DefinitionsAmongOpenParentheses) {
   // Each "(" decides at the first byte other than a parenthesis met at its
   // own depth; one left open to the end of the file is a declaration.
