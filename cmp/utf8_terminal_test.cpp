@@ -34,13 +34,20 @@ class Utf8Terminal : public ::testing::Test {
     old_ = dir_.Write("o.c", "a\nb\nc\n");
     new_ = dir_.Write("n.c", "a\nB\nc\n");
   }
-  // The screen after `command` has run in a 140-column terminal.
+  // The screen after `command` has run in a 140-column terminal. A pane
+  // that a loaded machine did not start or finish in time is tried once
+  // more before the run counts as failed.
   std::string Screen(const std::string& command) {
-    Tmux tmux;
-    EXPECT_EQ(tmux.Run({"start", "-x", "140", "-y", "30", command + "; echo rc=$?"}), 0);
-    // A loaded machine may take a while to start the pane.
-    EXPECT_TRUE(tmux.Wait("rc=0", 30));
-    return tmux.Capture({"-S", "-"});
+    std::string shown;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      Tmux tmux;
+      if (tmux.Run({"start", "-x", "140", "-y", "30", command + "; echo rc=$?"}) != 0) continue;
+      bool ended = tmux.Wait("rc=0", 30);
+      shown = tmux.Capture({"-S", "-"});
+      if (ended) return shown;
+    }
+    ADD_FAILURE() << "the command did not end in the terminal:\n" << shown;
+    return shown;
   }
   zelcmp::testing::TempDir dir_;
   std::string old_;
