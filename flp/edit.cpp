@@ -8,15 +8,6 @@ namespace {
 constexpr int R = kPatchRow;
 constexpr int C = kPatchColumn;
 
-constexpr unsigned char kScanF5 = KeyF(5).scan;
-constexpr unsigned char kScanF10 = KeyF(10).scan;
-constexpr unsigned char kScanUp = kKeyUp.scan;
-constexpr unsigned char kScanPgUp = kKeyPgUp.scan;
-constexpr unsigned char kScanLeft = kKeyLeft.scan;
-constexpr unsigned char kScanRight = kKeyRight.scan;
-constexpr unsigned char kScanDown = kKeyDown.scan;
-constexpr unsigned char kScanPgDn = kKeyPgDn.scan;
-
 constexpr int kNibbles = 2 * kPatchShownBytes;
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
@@ -51,14 +42,14 @@ uint8_t PatchEdit(PatchState& state) {
     // The scan code decides first, so that the keypad's digits move the
     // cursor whatever the Num Lock.
     switch (key.scan) {
-      case kScanPgUp:
+      case kKeyPgUp.scan:
         return PATCH_EDIT | PATCH_PREV;
-      case kScanPgDn:
+      case kKeyPgDn.scan:
         return PATCH_EDIT | PATCH_NEXT;
-      case kScanF10:
+      case KeyF(10).scan:
         DosBeep(1000, 50);
         return PATCH_COMMAND;
-      case kScanF5:
+      case KeyF(5).scan:
         if (area == Area::kHex) {
           area = Area::kChar;
           p = 0;
@@ -73,16 +64,16 @@ uint8_t PatchEdit(PatchState& state) {
     // Up and Down wrap into the neighbouring column.
     if (area == Area::kHex) {
       switch (key.scan) {
-        case kScanRight:
+        case kKeyRight.scan:
           n = (n + 1) % kNibbles;
           continue;
-        case kScanLeft:
+        case kKeyLeft.scan:
           n = n == 0 ? kNibbles - 1 : n - 1;
           continue;
-        case kScanUp:
+        case kKeyUp.scan:
           n = n >= 32 ? n - 32 : n + 479;
           continue;
-        case kScanDown:
+        case kKeyDown.scan:
           n = n < 480 ? n + 32 : n - 479;
           continue;
         default:
@@ -103,16 +94,16 @@ uint8_t PatchEdit(PatchState& state) {
       continue;
     }
     switch (key.scan) {
-      case kScanRight:
+      case kKeyRight.scan:
         p = (p + 1) % kPatchShownBytes;
         continue;
-      case kScanLeft:
+      case kKeyLeft.scan:
         p = p == 0 ? kPatchShownBytes - 1 : p - 1;
         continue;
-      case kScanUp:
+      case kKeyUp.scan:
         p = p > 15 ? p - 16 : p + 239;
         continue;
-      case kScanDown:
+      case kKeyDown.scan:
         p = p < 240 ? p + 16 : p - 239;
         continue;
       default:

@@ -6,16 +6,6 @@
 
 namespace {
 
-constexpr unsigned char kScanUp = kKeyUp.scan;
-constexpr unsigned char kScanPgUp = kKeyPgUp.scan;
-constexpr unsigned char kScanLeft = kKeyLeft.scan;
-constexpr unsigned char kScanRight = kKeyRight.scan;
-constexpr unsigned char kScanDown = kKeyDown.scan;
-constexpr unsigned char kScanPgDn = kKeyPgDn.scan;
-constexpr unsigned char kScanIns = kKeyIns.scan;
-constexpr unsigned char kScanDel = kKeyDel.scan;
-constexpr unsigned char kScanF10 = KeyF(10).scan;
-constexpr unsigned char kScanF12 = KeyF(12).scan;
 // Other keyboards' codes for Right and Left.
 constexpr unsigned char kScanRightAlt = 0x64;
 constexpr unsigned char kScanLeftAlt = 0x65;
@@ -62,45 +52,45 @@ uint8_t PatchReadLine(PatchState& state, int max_length, char* buffer) {
     // An extended key has no character (0, or 0xE0 beside a scan code).
     if (key.ch == 0 || (key.ch == 0xE0 && key.scan != 0)) {
       switch (key.scan) {
-        case kScanRight:
+        case kKeyRight.scan:
         case kScanRightAlt:
           if (buffer[at] != '\0') ++at;
           break;
-        case kScanLeft:
+        case kKeyLeft.scan:
         case kScanLeftAlt:
           if (at > 0) --at;
           break;
-        case kScanDel:
+        case kKeyDel.scan:
           if (buffer[at] != '\0') {
             std::memmove(buffer + at, buffer + at + 1, static_cast<size_t>(max_length - at));
             Echo(buffer, at, max_length, row, column);
           }
           break;
-        case kScanIns:
+        case kKeyIns.scan:
           insert = !insert;
           VioSetCurType(insert ? &state.insert_cursor : &state.normal_cursor);
           break;
-        case kScanUp:
+        case kKeyUp.scan:
           buffer[0] = static_cast<char>(kLineUp);
           done = true;
           break;
-        case kScanDown:
+        case kKeyDown.scan:
           buffer[0] = static_cast<char>(kLineDown);
           done = true;
           break;
-        case kScanPgUp:
+        case kKeyPgUp.scan:
           buffer[0] = static_cast<char>(kLinePgUp);
           done = true;
           break;
-        case kScanPgDn:
+        case kKeyPgDn.scan:
           buffer[0] = static_cast<char>(kLinePgDn);
           done = true;
           break;
-        case kScanF10:
+        case KeyF(10).scan:
           buffer[0] = static_cast<char>(kLineF10);
           done = true;
           break;
-        case kScanF12:
+        case KeyF(12).scan:
           buffer[0] = static_cast<char>(kLineF12);
           result = kPatchCancelled;
           done = true;
