@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <set>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -29,7 +31,10 @@ class LineIndex {
   // Powers of the window hash base kept in a table.
   static constexpr size_t kPowers = 1024;
 
-  LineIndex(const LineStore& olds, const LineStore& news) : old_(olds), new_(news) {
+  LineIndex(const LineStore& olds, const LineStore& news, ListKeying keying)
+      : old_(olds),
+        new_(news),
+        walks_before_keying_(keying == ListKeying::kAtOnce ? 0 : kWalksBeforeKeying) {
     Intern();
     BuildClassBuckets();
     free_hint_.assign(class_start_.begin() + 1, class_start_.end());
@@ -46,7 +51,12 @@ class LineIndex {
   // To be called whenever the run length of new line s has changed.
   void Touch(uint32_t s) {
     uint64_t bit = uint64_t{1} << (s & 63);
+    uint16_t before = run_[s];
     run_[s] = static_cast<uint16_t>(std::min<uint32_t>(new_[s].runLength, kRunSaturated));
+    if (!keyed_lines_.empty() && run_[s] != before && (Keyable(before) || Keyable(run_[s])) &&
+        (keyed_lines_[s >> 6] & bit) != 0) {
+      Rekey(s, before);
+    }
     if (new_[s].runLength > kRunLimit) {
       alive_[s >> 6] &= ~bit;
     } else {
@@ -75,6 +85,52 @@ class LineIndex {
     while (i < end && run_[class_pos_[i]] != 0) ++i;
     if (from_mark) free_hint_[c] = i;
     return i < end ? class_pos_[i] : kNone;
+  }
+
+  // The first new line s in [from, limit) on the two-line window list of old
+  // line r (whose class list is long) for which wins(s) is not 0, or kNone;
+  // *usable gets that value. Only lines in blocks can give one here (the
+  // caller has tried the free lines before `limit`), and a line s whose
+  // run length is t wins only when the t + 1 lines from s equal those from
+  // r. A list is walked as it stands until the walks over it have passed
+  // over kWalksBeforeKeying times its length; from then on its lines in
+  // blocks are kept in taken_ under their run length and the hash of those
+  // t + 1 lines, and a first match looks up, for each run length the list
+  // holds, the lines with r's hash: the many lines that the same earlier
+  // text took (runs of blank lines) are no longer passed over again for
+  // every old line.
+  template <typename Wins>
+  uint32_t FirstTakenMatch(uint32_t r, uint32_t from, uint32_t limit, uint32_t old_left,
+                           const Wins& wins, uint32_t* usable) {
+    if (static_cast<uint64_t>(r) + 2 > old_class_.size()) return kNone;
+    Window& win = windows_[1];
+    if (!win.built) BuildWindows(1);
+    uint32_t g = win.Find(WindowHash(old_prefix_, r, 2));
+    if (g == kNone) return kNone;
+    const uint32_t* at = win.pos.data() + win.starts[g];
+    const uint32_t* end = win.pos.data() + win.starts[g + 1];
+    if (!keyed_lines_.empty() && (keyed_lines_[*at >> 6] >> (*at & 63) & 1) != 0) {
+      return KeyedTakenMatch(r, g, from, limit, old_left, wins, usable);
+    }
+    uint32_t found = kNone;
+    const uint32_t* walk = std::lower_bound(at, end, from);
+    const uint32_t* stop = walk;
+    for (; stop != end && *stop < limit; ++stop) {
+      if (uint32_t u = wins(*stop); u != 0) {
+        *usable = u;
+        found = *stop;
+        break;
+      }
+    }
+    if (stop != walk) {
+      uint64_t& walked = walked_[g];
+      walked += static_cast<uint64_t>(stop - walk);
+      if (walked > walks_before_keying_ * static_cast<uint64_t>(end - at)) {
+        walked_.erase(g);
+        KeyGroup(g);
+      }
+    }
+    return found;
   }
 
   // The hash of the old window at r, kept while its size stays.
@@ -160,6 +216,108 @@ class LineIndex {
   }
 
  private:
+  // Walks over a two-line window's list that have passed over this many
+  // times its length key the list (FirstTakenMatch).
+  static constexpr uint64_t kWalksBeforeKeying = 32;
+
+  // A line in a block of a keyed list: ordered by list, run length, the hash
+  // of the run length + 1 lines from the line, and position.
+  struct TakenKey {
+    uint32_t group;
+    uint32_t run;
+    uint32_t hash;
+    uint32_t pos;
+    auto operator<=>(const TakenKey&) const = default;
+  };
+
+  // Whether a line of a keyed list with this run length is kept in taken_:
+  // it is in a block and may still start a longer one.
+  static bool Keyable(uint32_t run) { return run != 0 && run <= kRunLimit; }
+  // Whether new line s, in group g of level 1, with run length `run`, is
+  // kept in taken_, and its key.
+  bool TakenKeyOf(uint32_t g, uint32_t s, uint32_t run, TakenKey* key) const {
+    if (!Keyable(run) || static_cast<uint64_t>(s) + run + 1 > new_class_.size()) return false;
+    *key = {g, run, WindowHash(new_prefix_, s, run + 1), s};
+    return true;
+  }
+
+  // The run lengths of a keyed list's lines in taken_: a count for each,
+  // and a bit for each that has lines.
+  struct KeyedGroup {
+    uint32_t count[kRunLimit + 1] = {};
+    uint64_t runs[2] = {};
+    void Add(uint32_t run, int delta) {
+      count[run] += delta;
+      uint64_t bit = uint64_t{1} << (run & 63);
+      if (count[run] != 0) {
+        runs[run >> 6] |= bit;
+      } else {
+        runs[run >> 6] &= ~bit;
+      }
+    }
+  };
+  static_assert(kRunLimit < 128, "a keyed list's run lengths are bits of two words");
+
+  // Keys the lines in blocks of level-1 group g.
+  void KeyGroup(uint32_t g) {
+    if (keyed_lines_.empty()) keyed_lines_.assign((new_class_.size() + 63) / 64, 0);
+    KeyedGroup& keyed = keyed_groups_[g];
+    const Window& win = windows_[1];
+    for (uint32_t e = win.starts[g]; e < win.starts[g + 1]; ++e) {
+      uint32_t s = win.pos[e];
+      keyed_lines_[s >> 6] |= uint64_t{1} << (s & 63);
+      TakenKey key;
+      if (TakenKeyOf(g, s, run_[s], &key)) {
+        taken_.insert(key);
+        keyed.Add(key.run, 1);
+      }
+    }
+  }
+
+  // Moves keyed line s to the key of its new run length.
+  void Rekey(uint32_t s, uint32_t before) {
+    uint32_t g = windows_[1].Find(WindowHash(new_prefix_, s, 2));
+    KeyedGroup& keyed = keyed_groups_[g];
+    TakenKey key;
+    if (TakenKeyOf(g, s, before, &key)) {
+      taken_.erase(key);
+      keyed.Add(key.run, -1);
+    }
+    if (TakenKeyOf(g, s, run_[s], &key)) {
+      taken_.insert(key);
+      keyed.Add(key.run, 1);
+    }
+  }
+
+  // FirstTakenMatch over keyed group g: for each run length t that the
+  // group's lines in blocks have (none reaches past old_left), the first of
+  // them from `from` on whose t + 1 lines hash as old r's and that wins.
+  template <typename Wins>
+  uint32_t KeyedTakenMatch(uint32_t r, uint32_t g, uint32_t from, uint32_t limit, uint32_t old_left,
+                           const Wins& wins, uint32_t* usable) {
+    const KeyedGroup& keyed = keyed_groups_.find(g)->second;
+    uint32_t found = kNone;
+    for (uint32_t word = 0; word < 2; ++word) {
+      for (uint64_t bits = keyed.runs[word]; bits != 0; bits &= bits - 1) {
+        uint32_t run = word * 64 + static_cast<uint32_t>(std::countr_zero(bits));
+        if (run >= old_left) return found;
+        uint32_t hash = WindowHash(old_prefix_, r, run + 1);
+        for (auto it = taken_.lower_bound({g, run, hash, from});
+             it != taken_.end() && it->group == g && it->run == run && it->hash == hash &&
+             it->pos < limit;
+             ++it) {
+          if (uint32_t u = wins(it->pos); u != 0) {
+            found = it->pos;
+            limit = found;
+            *usable = u;
+            break;
+          }
+        }
+      }
+    }
+    return found;
+  }
+
   // The lists of one level: positions grouped by window hash, each group's
   // positions ascending, found through an open-addressing table.
   struct Window {
@@ -438,6 +596,7 @@ class LineIndex {
 
   const LineStore& old_;
   const LineStore& new_;
+  const uint64_t walks_before_keying_;
   std::vector<uint32_t> old_class_;
   std::vector<uint32_t> new_class_;
   std::vector<uint32_t> class_start_;
@@ -460,6 +619,13 @@ class LineIndex {
   static constexpr uint16_t kRunSaturated = 0xFFFF;
   std::vector<uint16_t> run_;
   Window windows_[kLevels];
+  // A bit per new line on a keyed list, and the keyed lines in blocks
+  // (FirstTakenMatch); empty until a list is keyed.
+  std::vector<uint64_t> keyed_lines_;
+  std::set<TakenKey> taken_;
+  std::unordered_map<uint32_t, KeyedGroup> keyed_groups_;
+  // The lines passed over so far by the walks over each list not keyed.
+  std::unordered_map<uint32_t, uint64_t> walked_;
 };
 
 namespace {
@@ -505,7 +671,7 @@ class SameCounter {
 
 }  // namespace
 
-Matcher::Matcher(CompareData* data) : data_(data) {}
+Matcher::Matcher(CompareData* data, ListKeying keying) : data_(data), keying_(keying) {}
 Matcher::~Matcher() = default;
 
 void Matcher::MatchRange(int i) {
@@ -514,7 +680,7 @@ void Matcher::MatchRange(int i) {
   uint32_t o_head = data_->ListHeads[0][i];
   uint32_t n_head = data_->ListHeads[1][i];
   if (o_head == kNone || n_head == kNone) return;
-  if (!index_) index_ = std::make_unique<LineIndex>(olds, news);
+  if (!index_) index_ = std::make_unique<LineIndex>(olds, news, keying_);
   LineIndex& index = *index_;
   uint32_t o_end = ChainEnd(olds, o_head);
   uint32_t n_end = ChainEnd(news, n_head);
@@ -582,18 +748,12 @@ void Matcher::MatchRange(int i) {
           break;
         }
       }
-      const uint32_t* at2;
-      const uint32_t* stop2;
-      uint32_t shift2 = 0;
-      index.Candidates(r, 1, n_head, &at2, &stop2, &shift2);
-      while (at2 != stop2) {
-        uint32_t s = *at2++ - shift2;
-        if (s > n_end || s >= first) break;
-        if (uint32_t usable = wins(s); usable != 0) {
-          first = s;
-          first_usable = usable;
-          break;
-        }
+      uint32_t taken_usable = 0;
+      uint32_t taken = index.FirstTakenMatch(r, n_head, first == kNone ? n_end + 1 : first,
+                                             old_left, wins, &taken_usable);
+      if (taken != kNone) {
+        first = taken;
+        first_usable = taken_usable;
       }
       at = stop;
       if (first != kNone) {

@@ -15,11 +15,18 @@ inline constexpr uint32_t kRunLimit = 100;
 
 class LineIndex;
 
+// When the matcher keys a two-line window's list of new lines by what the
+// lines in blocks on it can match (see LineIndex::FirstTakenMatch): once
+// the walks over the list for first matches have cost many times its length,
+// or after its first walk (the same answers; tests check the keyed lookup
+// with it).
+enum class ListKeying { kWhenWalked, kAtOnce };
+
 // The matcher of one compare: the loaded files and an index of the new file's
 // lines by content, built on the first MatchRange.
 class Matcher {
  public:
-  explicit Matcher(CompareData* data);
+  explicit Matcher(CompareData* data, ListKeying keying = ListKeying::kWhenWalked);
   ~Matcher();
 
   // Block search over the chains ListHeads[0][i] and ListHeads[1][i], then
@@ -32,6 +39,7 @@ class Matcher {
 
  private:
   CompareData* data_;
+  ListKeying keying_;
   std::unique_ptr<LineIndex> index_;
 };
 

@@ -248,28 +248,31 @@ void ExpectSameAsReference(const testing::TempDir& dir, const std::string& old_t
                            const std::string& new_text, Refine refine) {
   std::string a = dir.Write("old.txt", old_text);
   std::string b = dir.Write("new.txt", new_text);
-  Loaded fast(a, b);
   Loaded slow(a, b);
-  Matcher matcher(&fast.data);
-  matcher.MatchRange(0);
   ReferenceMatcher reference(&slow.data);
   reference.MatchRange(0);
-  if (refine == Refine::kYes) {
-    matcher.RefineChanges(0);
-    reference.Refine(0);
-  }
-  for (int slot = 0; slot < 2; ++slot) {
-    const auto& got = fast.data.stores[slot].records;
-    const auto& want = slow.data.stores[slot].records;
-    ASSERT_EQ(got.size(), want.size());
-    for (size_t i = 0; i < got.size(); ++i) {
-      ASSERT_EQ(got[i].partner, want[i].partner)
-          << "slot " << slot << " line " << i + 1 << "\nold:\n"
-          << old_text << "\nnew:\n"
-          << new_text;
-      ASSERT_EQ(got[i].partnerLineNo, want[i].partnerLineNo) << slot << " " << i;
-      ASSERT_EQ(got[i].runLength, want[i].runLength) << slot << " " << i;
-      ASSERT_EQ(got[i].state, want[i].state) << slot << " " << i;
+  if (refine == Refine::kYes) reference.Refine(0);
+  // The matcher as the program runs it, and with every list keyed that a
+  // first match walks.
+  for (ListKeying keying : {ListKeying::kWhenWalked, ListKeying::kAtOnce}) {
+    SCOPED_TRACE(keying == ListKeying::kAtOnce ? "lists keyed at once" : "lists keyed when walked");
+    Loaded fast(a, b);
+    Matcher matcher(&fast.data, keying);
+    matcher.MatchRange(0);
+    if (refine == Refine::kYes) matcher.RefineChanges(0);
+    for (int slot = 0; slot < 2; ++slot) {
+      const auto& got = fast.data.stores[slot].records;
+      const auto& want = slow.data.stores[slot].records;
+      ASSERT_EQ(got.size(), want.size());
+      for (size_t i = 0; i < got.size(); ++i) {
+        ASSERT_EQ(got[i].partner, want[i].partner)
+            << "slot " << slot << " line " << i + 1 << "\nold:\n"
+            << old_text << "\nnew:\n"
+            << new_text;
+        ASSERT_EQ(got[i].partnerLineNo, want[i].partnerLineNo) << slot << " " << i;
+        ASSERT_EQ(got[i].runLength, want[i].runLength) << slot << " " << i;
+        ASSERT_EQ(got[i].state, want[i].state) << slot << " " << i;
+      }
     }
   }
 }
@@ -321,27 +324,90 @@ TEST(Matcher, IndexedSearchLeavesWhatTheFullSearchLeaves) {
 
 TEST(Matcher, FirstMatchesAmongManyEqualLinesMatchTheFullSearch) {
   // Long lists of equal lines where most are already taken when an old line
-  // looks for its first match: the repeated "a b c" against "a c b x", where
-  // no two lines in a row are common, and random files of three lines' texts.
+  // looks for its first match, so that the lines in blocks before the first
+  // free one are many and their two-line windows alike.
+  auto repeat = [](int n, const std::string& text) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += text;
+    return out;
+  };
+  auto numbered = [](int n, const std::string& before, const char* name, int kinds) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += before + name + std::to_string(i % kinds) + "\n";
+    return out;
+  };
+  const std::string blanks = repeat(30, "\n");
+  struct Case {
+    const char* name;
+    std::string old_text;
+    std::string new_text;
+  };
+  const Case kCases[] = {
+      // No two lines in a row are common.
+      {"a b c against a c b x", repeat(150, "a\nb\nc\n"), repeat(150, "a\nc\nb\nx\n")},
+      // The new pairs of blank lines are taken two lines long by the first
+      // old pairs; every later old pair matches each of them for two lines
+      // again, and its own next line stands elsewhere in the new file.
+      {"pairs of blank lines, other lines after them", numbered(400, "\n\n", "u", 5),
+       numbered(250, "\n\nv\n", "u", 5)},
+      // The same, then old pairs that the taken new pairs match longer.
+      {"pairs of blank lines, then ones that match longer",
+       numbered(400, "\n\n", "u", 5) + numbered(60, "\n\nv\n", "w", 2),
+       numbered(250, "\n\nv\n", "u", 5)},
+      {"pairs of blank lines, some lines after them alike", numbered(400, "\n\n", "u", 3),
+       numbered(300, "\n\n", "u", 7)},
+      // A text with a long run of blank lines, repeated, against another one
+      // that shares some of its lines (the fuzzer's find of this shape).
+      {"repeated texts with runs of blank lines",
+       repeat(40, "int d;\n{\n\tif (d < MAX)\n\t\tpush;\n" + blanks + "}\n\n/* pop */\n"),
+       repeat(30, "x\n\nb\nc\nd\n\n\n}\n\n" + blanks.substr(0, 17) + "int d;\n\n/* pop */\n\n")},
+      {"runs of blank lines of every length", repeat(60, "a\n" + blanks.substr(0, 9) + "b\n\n"),
+       [&] {
+         std::string text;
+         for (int i = 0; i < 120; ++i) text += "a\n" + blanks.substr(0, i % 13) + "c\n";
+         return text;
+       }()},
+  };
   testing::TempDir dir;
-  std::string old_text, new_text;
-  for (int i = 0; i < 150; ++i) {
-    old_text += "a\nb\nc\n";
-    new_text += "a\nc\nb\nx\n";
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ExpectSameAsReference(dir, c.old_text, c.new_text, Refine::kNo);
+    ExpectSameAsReference(dir, c.new_text, c.old_text, Refine::kYes);
+    if (HasFatalFailure()) return;
   }
-  ExpectSameAsReference(dir, old_text, new_text, Refine::kNo);
-  ExpectSameAsReference(dir, new_text, old_text, Refine::kYes);
+  // Random files of a few lines' texts: the new one made from the old one
+  // with a few lines added and left out, or (the last rounds) both made of
+  // copies of one random piece where most lines are blank, each copy a
+  // little changed, the new file with fewer copies: blocks tie, the earliest
+  // new lines are taken first, and many old lines look for a first match
+  // behind them.
   std::mt19937 random(777);
   const char* kLines[] = {"a\n", "b\n", "c\n", "d\n"};
-  for (int round = 0; round < 120; ++round) {
-    int n = 40 + static_cast<int>(random() % 260);
-    int texts = 2 + round % 3;
+  for (int round = 0; round < 160; ++round) {
     std::string o, m;
-    for (int i = 0; i < n; ++i) {
-      const char* line = kLines[random() % texts];
-      o += line;
-      if (random() % 7 == 0) m += kLines[random() % 4];
-      if (random() % 9 != 0) m += line;
+    if (round < 120) {
+      int n = 40 + static_cast<int>(random() % 260);
+      int texts = 2 + round % 3;
+      for (int i = 0; i < n; ++i) {
+        const char* line = kLines[random() % texts];
+        o += line;
+        if (random() % 7 == 0) m += kLines[random() % 4];
+        if (random() % 9 != 0) m += line;
+      }
+    } else {
+      int texts = 1 + round % 4;
+      std::vector<const char*> piece(10 + random() % 30);
+      for (auto& line : piece) line = random() % 3 != 0 ? "\n" : kLines[random() % texts];
+      auto copies = [&](int count, std::string* text) {
+        for (int k = 0; k < count; ++k) {
+          for (const char* line : piece) {
+            if (random() % 20 == 0) continue;
+            *text += random() % 20 == 0 ? kLines[random() % 4] : line;
+          }
+        }
+      };
+      copies(20 + static_cast<int>(random() % 20), &o);
+      copies(10 + static_cast<int>(random() % 15), &m);
     }
     ExpectSameAsReference(dir, o, m, round % 2 ? Refine::kYes : Refine::kNo);
     if (HasFatalFailure()) return;
