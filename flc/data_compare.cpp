@@ -51,7 +51,7 @@ class BlockReader {
     at_ = 0;
     have_ = 0;
     uint32_t done = 0;
-    uint16_t code = DosRead(handle_, buffer_, chunk_, &done);
+    uint16_t code = ReadToKnownEnd(handle_, buffer_, chunk_, Left(), &done);
     if (code != 0 && chunk_ > kFlcBlockSize) {
       // Read the failing chunk again block by block, so that the blocks
       // before the bad one are compared as they would be one by one.
@@ -65,6 +65,15 @@ class BlockReader {
     position_ += done;
     ended_ = done < chunk_ && position_ >= size_;
     return 0;
+  }
+
+  // The bytes from the position to the end the search found, for a read
+  // that need not ask again once it came back short there. A file of no
+  // size may be one whose size the system does not know (as in /proc): it
+  // is read until the system says it ended.
+  uint64_t Left() const {
+    if (size_ == UINT64_MAX || size_ == 0) return UINT64_MAX;
+    return position_ < size_ ? size_ - position_ : 0;
   }
 
   FileHandle handle_;
