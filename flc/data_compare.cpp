@@ -96,10 +96,17 @@ unsigned char* ReadBuffer(int which) {
   return buffers[which];
 }
 
-uint16_t OpenSource(const std::string& name, const FileStatus* info, FileHandle* handle,
-                    bool* opened) {
+uint16_t OpenSource(const std::string& name, const FileStatus* info, FileHandle given,
+                    FileHandle* handle, bool* opened) {
   *opened = !FlcIsSpecialFile(info);
-  if (!*opened) return 0;
+  if (!*opened) {
+    if (given != kNotOpened) DosClose(given);
+    return 0;
+  }
+  if (given != kNotOpened) {
+    *handle = given;
+    return 0;
+  }
   uint16_t action = 0;
   return DosOpen(name, handle, &action, 0, kFilesAnyKind, kOpenExisting, kReadDenyWrite);
 }
@@ -146,6 +153,12 @@ uint16_t FlcCompareData(FlcRun* run, const std::string& name1, const std::string
 
 uint16_t FlcCompareData(FlcRun* run, const std::string& name1, const std::string& name2,
                         const FileStatus* info1, const FileStatus* info2) {
+  return FlcCompareData(run, name1, name2, info1, info2, kNotOpened, kNotOpened);
+}
+
+uint16_t FlcCompareData(FlcRun* run, const std::string& name1, const std::string& name2,
+                        const FileStatus* info1, const FileStatus* info2, FileHandle given1,
+                        FileHandle given2) {
   const FlcSettings& s = run->settings;
   char row1[kFlcRowText];
   char row2[kFlcRowText];
@@ -154,6 +167,9 @@ uint16_t FlcCompareData(FlcRun* run, const std::string& name1, const std::string
   unsigned char* buffer1 = ReadBuffer(0);
   unsigned char* buffer2 = ReadBuffer(1);
   if (buffer1 == nullptr || buffer2 == nullptr) {
+    for (FileHandle given : {given1, given2}) {
+      if (given != kNotOpened) DosClose(given);
+    }
     std::fprintf(run->err, "ZELCMP021 : MEMORY ALLOCATE ERROR\n");
     return 8;
   }
@@ -162,12 +178,13 @@ uint16_t FlcCompareData(FlcRun* run, const std::string& name1, const std::string
   FileHandle file2 = 0;
   bool opened1 = false;
   bool opened2 = false;
-  uint16_t code = OpenSource(name1, info1, &file1, &opened1);
+  uint16_t code = OpenSource(name1, info1, given1, &file1, &opened1);
   if (code != 0) {
+    if (given2 != kNotOpened) DosClose(given2);
     std::fprintf(run->err, "ZELFLC041 : FILE1 OPEN ERROR !! rc=%d\n", code);
     return code;
   }
-  code = OpenSource(name2, info2, &file2, &opened2);
+  code = OpenSource(name2, info2, given2, &file2, &opened2);
   if (code != 0) {
     std::fprintf(run->err, "ZELFLC042 : FILE2 OPEN ERROR !! rc=%d\n", code);
     CloseSource(file1, opened1);

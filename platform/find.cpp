@@ -21,9 +21,10 @@
 
 namespace host {
 
-bool ReadStoredBits(const std::string& path, uint16_t* bits) {
-  char text[32];
-  ssize_t n = getxattr(path.c_str(), kAttrName, text, sizeof text - 1);
+namespace {
+
+// The stored bits from the text of the extended attribute, `n` bytes long.
+bool ParseStoredBits(char* text, ssize_t n, uint16_t* bits) {
   if (n <= 0) return false;
   text[n] = '\0';
   char* end = nullptr;
@@ -31,6 +32,18 @@ bool ReadStoredBits(const std::string& path, uint16_t* bits) {
   if (end == text) return false;
   *bits = static_cast<uint16_t>(value & 0xFFFF);
   return true;
+}
+
+}  // namespace
+
+bool ReadStoredBits(const std::string& path, uint16_t* bits) {
+  char text[32];
+  return ParseStoredBits(text, getxattr(path.c_str(), kAttrName, text, sizeof text - 1), bits);
+}
+
+bool ReadStoredBitsOf(int fd, uint16_t* bits) {
+  char text[32];
+  return ParseStoredBits(text, fgetxattr(fd, kAttrName, text, sizeof text - 1), bits);
 }
 
 bool WriteStoredBits(const std::string& path, uint16_t bits) {
@@ -52,23 +65,31 @@ void FillStatus(const struct statx& sx, FileStatus* status) {
   status->alloc_size = sx.stx_blocks * 512;
 }
 
-uint16_t AttributeOf(const std::string& path, std::string_view name, mode_t mode) {
+uint16_t AttributeOfType(std::string_view name, mode_t mode) {
   uint16_t attr = 0;
-  bool regular = S_ISREG(mode);
   if (S_ISDIR(mode)) {
     attr |= kAttrDirectory;
-  } else if (!regular) {
+  } else if (!S_ISREG(mode)) {
     attr |= kAttrSystem;
   }
   if ((mode & S_IWUSR) == 0) attr |= kAttrReadOnly;
   if (!name.empty() && name[0] == '.' && name != "." && name != "..") attr |= kAttrHidden;
-  uint16_t stored = 0;
-  if (ReadStoredBits(path, &stored)) {
+  return attr;
+}
+
+uint16_t WithStoredBits(uint16_t attr, mode_t mode, bool have, uint16_t stored) {
+  if (have) {
     attr |= stored & (kAttrHidden | kAttrSystem | kAttrArchive);
-  } else if (regular) {
+  } else if (S_ISREG(mode)) {
     attr |= kAttrArchive;
   }
   return attr;
+}
+
+uint16_t AttributeOf(const std::string& path, std::string_view name, mode_t mode) {
+  uint16_t stored = 0;
+  bool have = ReadStoredBits(path, &stored);
+  return WithStoredBits(AttributeOfType(name, mode), mode, have, stored);
 }
 
 }  // namespace host
@@ -173,19 +194,37 @@ bool HasWildcard(std::string_view name) {
   return name.find_first_of("*?") != std::string_view::npos;
 }
 
+// An entry with hidden, system or directory set is returned only when the
+// search attribute has each of those bits.
+bool Passes(uint16_t entry_attr, uint16_t search_attr) {
+  uint16_t exclusive = entry_attr & (kAttrHidden | kAttrSystem | kAttrDirectory);
+  return (exclusive & ~search_attr) == 0;
+}
+
 // Fills `entry` for `name` in the open directory `dir_fd` at host folder
 // `dir`. Returns 0, 18 when the name does not exist, or the code of a folder
 // that cannot be searched (5 when its permissions forbid it).
 // `dir_fd` may be AT_FDCWD, when the name is looked up by its full path.
-uint16_t Describe(int dir_fd, const std::string& dir, std::string_view name, FindEntry* entry) {
-  std::string name_text(name);
-  std::string path = host::Join(dir, name);
-  const char* lookup = dir_fd == AT_FDCWD ? path.c_str() : name_text.c_str();
+// `depth` says how much is read (`search_attr` decides whether the stored
+// bits are needed for kPresence); with kRecordAndOpen `*opened` gets the
+// regular file opened for reading, or kNotOpened.
+uint16_t Describe(int dir_fd, const std::string& dir, std::string_view name, FindEntry* entry,
+                  FindDepth depth = FindDepth::kRecord, uint16_t search_attr = 0,
+                  FileHandle* opened = nullptr) {
+  if (opened != nullptr) *opened = kNotOpened;
+  entry->name.assign(name);
+  // The full path only where it is looked up by, or needed for the stored
+  // bits or a code.
+  std::string path;
+  if (dir_fd == AT_FDCWD) path = host::Join(dir, name);
+  const char* lookup = dir_fd == AT_FDCWD ? path.c_str() : entry->name.c_str();
   constexpr unsigned kFields = STATX_BASIC_STATS | STATX_BTIME;
   struct statx sx;
   if (statx(dir_fd, lookup, AT_SYMLINK_NOFOLLOW, kFields, &sx) != 0) {
     int err = errno;
-    return err == ENOENT || err == ENOTDIR ? rc::kNoMoreFiles : CodeFromErrno(err, path.c_str());
+    if (err == ENOENT || err == ENOTDIR) return rc::kNoMoreFiles;
+    if (path.empty()) path = host::Join(dir, name);
+    return CodeFromErrno(err, path.c_str());
   }
   // A link shows its target; one that leads nowhere is an empty file.
   const bool link = S_ISLNK(sx.stx_mode);
@@ -199,9 +238,32 @@ uint16_t Describe(int dir_fd, const std::string& dir, std::string_view name, Fin
     }
   }
   mode_t mode = dangling ? (S_IFREG | 0666) : sx.stx_mode;
-  entry->name = name_text;
-  entry->attr = host::AttributeOf(path, name, mode);
-  host::FillStatus(sx, entry);
+  uint16_t attr = host::AttributeOfType(name, mode);
+  constexpr uint16_t kHiddenSystem = kAttrHidden | kAttrSystem;
+  bool stored_needed =
+      depth != FindDepth::kPresence || (search_attr & kHiddenSystem) != kHiddenSystem;
+  if (depth == FindDepth::kRecordAndOpen && S_ISREG(mode) && !dangling) {
+    // Not waiting for a writer or taking a terminal, should the entry have
+    // become a pipe or device since it was looked at.
+    int fd = openat(dir_fd, lookup, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd > 0xFFFE) {
+      close(fd);
+    } else if (fd >= 0) {
+      *opened = static_cast<FileHandle>(fd);
+      uint16_t stored = 0;
+      bool have = host::ReadStoredBitsOf(fd, &stored);
+      attr = host::WithStoredBits(attr, mode, have, stored);
+      stored_needed = false;
+    }
+  }
+  if (stored_needed) {
+    if (path.empty()) path = host::Join(dir, name);
+    uint16_t stored = 0;
+    bool have = host::ReadStoredBits(path, &stored);
+    attr = host::WithStoredBits(attr, mode, have, stored);
+  }
+  entry->attr = attr;
+  if (depth != FindDepth::kPresence) host::FillStatus(sx, entry);
   entry->device = (static_cast<uint64_t>(sx.stx_dev_major) << 32) | sx.stx_dev_minor;
   entry->inode = sx.stx_ino;
   entry->link = link;
@@ -215,13 +277,6 @@ uint16_t Describe(int dir_fd, const std::string& dir, std::string_view name, Fin
 // A host name holding a backslash cannot be written in a path here, where
 // the backslash separates components: a search passes such an entry over.
 bool Nameable(std::string_view name) { return name.find('\\') == std::string_view::npos; }
-
-// An entry with hidden, system or directory set is returned only when the
-// search attribute has each of those bits.
-bool Passes(uint16_t entry_attr, uint16_t search_attr) {
-  uint16_t exclusive = entry_attr & (kAttrHidden | kAttrSystem | kAttrDirectory);
-  return (exclusive & ~search_attr) == 0;
-}
 
 bool IsDirectory(const std::string& path) {
   struct stat st;
@@ -369,6 +424,52 @@ uint16_t DosFindFirst(std::string_view search_path, uint16_t* handle, uint16_t a
   searches[h] = std::move(search);
   *handle = h;
   return code;
+}
+
+uint16_t OpenLookupFolder(std::string_view dos_dir, LookupFolder* folder) {
+  CloseLookupFolder(folder);
+  // As the search takes its folder at once: written as it exists.
+  if (host::HasDotComponent(dos_dir)) return rc::kPathNotFound;
+  std::string literal;
+  if (uint16_t code = host::LiteralPath(dos_dir, &literal)) return code;
+  int fd = open(literal.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    int err = errno;
+    return err == ENOENT ? rc::kPathNotFound : CodeFromErrno(err, literal.c_str());
+  }
+  folder->fd = fd;
+  folder->host = std::move(literal);
+  return rc::kOk;
+}
+
+void CloseLookupFolder(LookupFolder* folder) {
+  if (folder->fd >= 0) close(folder->fd);
+  folder->fd = -1;
+  folder->host.clear();
+}
+
+uint16_t FindInFolder(const LookupFolder& folder, std::string_view name, uint16_t attr,
+                      FindDepth depth, FindEntry* entry, FileHandle* opened) {
+  if (opened != nullptr) *opened = kNotOpened;
+  // A pattern, a name that the search folds into its path, and a search that
+  // a test makes fail are the search's own.
+  if (!folder.IsOpen() || name.empty() || name == "." || name == ".." || HasWildcard(name) ||
+      name.find_first_of("\\/") != std::string_view::npos ||
+      fault::IsArmed(fault::Point::kFindFirst)) {
+    return rc::kFileNotFound;
+  }
+  FileHandle file = kNotOpened;
+  FileHandle* want = depth == FindDepth::kRecordAndOpen && opened != nullptr ? &file : nullptr;
+  if (want == nullptr && depth == FindDepth::kRecordAndOpen) depth = FindDepth::kRecord;
+  if (Describe(folder.fd, folder.host, name, entry, depth, attr, want) != rc::kOk) {
+    return rc::kFileNotFound;
+  }
+  if (!Passes(entry->attr, attr)) {
+    if (file != kNotOpened) close(file);
+    return rc::kNoMoreFiles;
+  }
+  if (opened != nullptr) *opened = file;
+  return rc::kOk;
 }
 
 uint16_t DosFindNext(uint16_t handle, std::span<FindEntry> entries, uint16_t* count) {

@@ -86,6 +86,49 @@ uint16_t StampDirectory(const std::string& host_dir, DirectoryStamp* stamp);
 uint16_t ReadDirectory(const std::string& host_dir, uint16_t attr, std::vector<FindEntry>* entries,
                        DirectoryStamp* stamp);
 
+// A host folder held open, so that the names in it are looked up without
+// their whole path (FindInFolder). A program holds one while it works through
+// the files of one folder, and closes it.
+struct LookupFolder {
+  int fd = -1;
+  std::string host;  // its host path
+  bool IsOpen() const { return fd >= 0; }
+};
+
+// Opens the folder that `dos_dir` names when it exists as written (each
+// component as it stands, no "." or ".." among them), as DosFindFirst finds
+// it for the names in it at once. Any other folder gives its code and leaves
+// `folder` closed: its names are searched for by DosFindFirst.
+uint16_t OpenLookupFolder(std::string_view dos_dir, LookupFolder* folder);
+void CloseLookupFolder(LookupFolder* folder);
+
+// What FindInFolder reads of an entry.
+enum class FindDepth {
+  // Whether the search finds it: the attribute, the stored bits only where
+  // the search attribute leaves hidden or system entries out; the name, and
+  // no dates or sizes.
+  kPresence,
+  // The whole record, as the search gives it.
+  kRecord,
+  // The whole record, and a regular file opened for reading (its stored bits
+  // read from the open file).
+  kRecordAndOpen,
+};
+
+// FileHandle of files.h; kNotOpened where FindInFolder opened nothing.
+using FileHandle = uint16_t;
+inline constexpr FileHandle kNotOpened = 0xFFFF;
+
+// DosFindFirst of `name` (no pattern) in `folder` with `attr`, for a name
+// that is in the folder as written: 0 and its record (and with
+// kRecordAndOpen, in `*opened`, the regular file opened for reading when it
+// can be, else kNotOpened), or 18 when it is there but does not pass `attr`,
+// as the search says. Every other case gives 2 and is DosFindFirst's: a name
+// not there as written (the search looks for it without regard to case), a
+// failed look-up (the search gives its code), a closed folder.
+uint16_t FindInFolder(const LookupFolder& folder, std::string_view name, uint16_t attr,
+                      FindDepth depth, FindEntry* entry, FileHandle* opened = nullptr);
+
 // True when `name` matches `pattern`: "*" any run, "?" one character, ASCII
 // case ignored; "*.*" matches every name.
 bool MatchesPattern(std::string_view pattern, std::string_view name);

@@ -324,3 +324,89 @@ TEST(Find, DirectoryReadForAWalkGivesWhatTheSearchGives) {
   EXPECT_EQ(StampDirectory(host + "/missing", &stamp), rc::kPathNotFound);
   EXPECT_EQ(ReadDirectory(host + "/sub/x", 0x37, &entries, &stamp), rc::kPathNotFound);
 }
+
+TEST(Find, LookupInAFolderGivesWhatTheSearchGives) {
+  TempDir dir;
+  dir.Write("t/Plain.c", "plain text");
+  dir.Write("t/.hidden", "h");
+  dir.Write("t/stored", "s");
+  dir.Write("t/sub/x", "");
+  dir.Write("t/a*b", "star");
+  ASSERT_EQ(mkfifo((dir.path() + "/t/fifo").c_str(), 0644), 0);
+  ASSERT_EQ(symlink("Plain.c", (dir.path() + "/t/to_file").c_str()), 0);
+  ASSERT_EQ(symlink("sub", (dir.path() + "/t/to_sub").c_str()), 0);
+  ASSERT_EQ(symlink("nowhere", (dir.path() + "/t/dangling").c_str()), 0);
+  if (SupportsStoredBits(dir.path() + "/t")) {
+    ASSERT_EQ(setxattr((dir.path() + "/t/stored").c_str(), "user.zel.dosattrib", "0x06", 4, 0), 0);
+  }
+  LookupFolder folder;
+  ASSERT_EQ(OpenLookupFolder(dir.DosPath() + "\\t\\", &folder), 0);
+  auto record = [](const FindEntry& e) {
+    return e.name + " " + std::to_string(e.attr) + " " + std::to_string(e.size) + " " +
+           std::to_string(e.write_date) + " " + std::to_string(e.write_time) + " " +
+           std::to_string(e.create_date) + " " + std::to_string(e.inode) + (e.link ? " link" : "");
+  };
+  // Names as written give the search's answer; a name in another case, a
+  // missing one and a pattern are left to the search (2).
+  const char* names[] = {"Plain.c", ".hidden", "stored", "sub",     "fifo", "to_file",
+                         "to_sub",  "dangling", "PLAIN.C", "missing", "a*b",  "*.*"};
+  for (uint16_t attr : {0x21, 0x27, 0x37}) {
+    for (const char* name : names) {
+      SCOPED_TRACE(std::string(name) + " " + std::to_string(attr));
+      std::vector<FindEntry> buf(1);
+      uint16_t handle = kNewSearchHandle, count = 0;
+      uint16_t searched =
+          DosFindFirst(dir.DosPath() + "\\t\\" + name, &handle, attr, buf, &count);
+      DosFindClose(handle);
+      bool as_written = std::string(name) != "PLAIN.C" && std::string(name) != "missing" &&
+                        std::string(name).find('*') == std::string::npos;
+      for (FindDepth depth : {FindDepth::kPresence, FindDepth::kRecord, FindDepth::kRecordAndOpen}) {
+        FindEntry entry;
+        FileHandle opened = kNotOpened;
+        uint16_t code = FindInFolder(folder, name, attr, depth, &entry, &opened);
+        if (!as_written) {
+          EXPECT_EQ(code, rc::kFileNotFound);
+          EXPECT_EQ(opened, kNotOpened);
+          continue;
+        }
+        EXPECT_EQ(code, searched);
+        if (code != rc::kOk) continue;
+        if (depth == FindDepth::kPresence) {
+          EXPECT_EQ(entry.name, buf[0].name);
+          // The stored bits are read only where they decide the answer.
+          uint16_t decides = (attr & 0x06) == 0x06 ? kAttrDirectory : 0x16;
+          EXPECT_EQ(entry.attr & decides, buf[0].attr & decides);
+        } else {
+          EXPECT_EQ(record(entry), record(buf[0]));
+        }
+        // Regular files that can be read come opened (a pipe is not waited
+        // for); the handle reads the file.
+        bool regular = (entry.attr & (kAttrDirectory | kAttrSystem)) == 0 && entry.size > 0;
+        if (depth == FindDepth::kRecordAndOpen && regular) {
+          ASSERT_NE(opened, kNotOpened);
+          char text[64];
+          uint32_t done = 0;
+          EXPECT_EQ(DosRead(opened, text, sizeof text, &done), 0);
+          EXPECT_EQ(std::string(text, done), ReadFileText(dir.path() + "/t/" + name));
+        } else if (std::string(name) == "fifo" || std::string(name) == "sub") {
+          EXPECT_EQ(opened, kNotOpened);
+        }
+        if (opened != kNotOpened) DosClose(opened);
+      }
+    }
+  }
+  CloseLookupFolder(&folder);
+  EXPECT_FALSE(folder.IsOpen());
+  FindEntry entry;
+  EXPECT_EQ(FindInFolder(folder, "Plain.c", 0x27, FindDepth::kRecord, &entry), rc::kFileNotFound);
+  // Only a folder written as it exists is opened: not one in another case,
+  // with a dot component, a file, or a missing one.
+  for (std::string other : {dir.DosPath() + "\\T", dir.DosPath() + "\\t\\sub\\..",
+                            dir.DosPath() + "\\t\\Plain.c", dir.DosPath() + "\\none"}) {
+    EXPECT_NE(OpenLookupFolder(other, &folder), 0) << other;
+    EXPECT_FALSE(folder.IsOpen()) << other;
+  }
+  ASSERT_EQ(OpenLookupFolder(dir.path() + "/t/sub", &folder), 0);
+  EXPECT_EQ(FindInFolder(folder, "x", 0x27, FindDepth::kRecord, &entry), 0);
+  CloseLookupFolder(&folder);
+}
