@@ -242,11 +242,12 @@ bool EmitFile(ScanControl* sc, std::string_view name) {
 }
 
 void WalkDirectory(ScanControl* sc) {
-  // The directory is read under its host name, found once per call: the
-  // typed part of the path is upper-cased and each of its components would
-  // otherwise be looked for again at every directory of the walk.
-  std::string host;
-  uint16_t code = ResolvePath(sc->path + "\\", &host);
+  // The directory is read under its host name, found once per call (by the
+  // scan): the typed part of the path is upper-cased and each of its
+  // components would otherwise be looked for again at every directory of the
+  // walk.
+  const std::string& host = sc->host;
+  uint16_t code = sc->host_code;
   WalkMemory& memory = Memory();
   if (code != rc::kOk) {
     memory.valid = false;

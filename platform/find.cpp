@@ -278,6 +278,28 @@ uint16_t Describe(int dir_fd, const std::string& dir, std::string_view name, Fin
 // the backslash separates components: a search passes such an entry over.
 bool Nameable(std::string_view name) { return name.find('\\') == std::string_view::npos; }
 
+// Sorts entries into the search order, each name folded once (the order
+// of host::NameBefore: folded names, ties by bytes).
+void SortByName(std::vector<FindEntry>* entries) {
+  const size_t n = entries->size();
+  if (n < 2) return;
+  std::vector<std::string> folded(n);
+  std::vector<uint32_t> order(n);
+  for (size_t i = 0; i < n; ++i) {
+    folded[i] = (*entries)[i].name;
+    for (char& c : folded[i]) c = host::FoldAscii(c);
+    order[i] = static_cast<uint32_t>(i);
+  }
+  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+    int c = folded[a].compare(folded[b]);
+    return c != 0 ? c < 0 : (*entries)[a].name < (*entries)[b].name;
+  });
+  std::vector<FindEntry> sorted;
+  sorted.reserve(n);
+  for (uint32_t i : order) sorted.push_back(std::move((*entries)[i]));
+  entries->swap(sorted);
+}
+
 bool IsDirectory(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -385,8 +407,7 @@ uint16_t Collect(std::string_view search_path, uint16_t attr, std::vector<FindEn
     out->clear();
     return failure;
   }
-  std::sort(found.begin(), found.end(),
-            [](const FindEntry& a, const FindEntry& b) { return host::NameBefore(a.name, b.name); });
+  SortByName(&found);
   for (FindEntry& entry : found) out->push_back(std::move(entry));
   return out->empty() ? rc::kNoMoreFiles : rc::kOk;
 }
@@ -424,52 +445,6 @@ uint16_t DosFindFirst(std::string_view search_path, uint16_t* handle, uint16_t a
   searches[h] = std::move(search);
   *handle = h;
   return code;
-}
-
-uint16_t OpenLookupFolder(std::string_view dos_dir, LookupFolder* folder) {
-  CloseLookupFolder(folder);
-  // As the search takes its folder at once: written as it exists.
-  if (host::HasDotComponent(dos_dir)) return rc::kPathNotFound;
-  std::string literal;
-  if (uint16_t code = host::LiteralPath(dos_dir, &literal)) return code;
-  int fd = open(literal.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
-    int err = errno;
-    return err == ENOENT ? rc::kPathNotFound : CodeFromErrno(err, literal.c_str());
-  }
-  folder->fd = fd;
-  folder->host = std::move(literal);
-  return rc::kOk;
-}
-
-void CloseLookupFolder(LookupFolder* folder) {
-  if (folder->fd >= 0) close(folder->fd);
-  folder->fd = -1;
-  folder->host.clear();
-}
-
-uint16_t FindInFolder(const LookupFolder& folder, std::string_view name, uint16_t attr,
-                      FindDepth depth, FindEntry* entry, FileHandle* opened) {
-  if (opened != nullptr) *opened = kNotOpened;
-  // A pattern, a name that the search folds into its path, and a search that
-  // a test makes fail are the search's own.
-  if (!folder.IsOpen() || name.empty() || name == "." || name == ".." || HasWildcard(name) ||
-      name.find_first_of("\\/") != std::string_view::npos ||
-      fault::IsArmed(fault::Point::kFindFirst)) {
-    return rc::kFileNotFound;
-  }
-  FileHandle file = kNotOpened;
-  FileHandle* want = depth == FindDepth::kRecordAndOpen && opened != nullptr ? &file : nullptr;
-  if (want == nullptr && depth == FindDepth::kRecordAndOpen) depth = FindDepth::kRecord;
-  if (Describe(folder.fd, folder.host, name, entry, depth, attr, want) != rc::kOk) {
-    return rc::kFileNotFound;
-  }
-  if (!Passes(entry->attr, attr)) {
-    if (file != kNotOpened) close(file);
-    return rc::kNoMoreFiles;
-  }
-  if (opened != nullptr) *opened = file;
-  return rc::kOk;
 }
 
 uint16_t DosFindNext(uint16_t handle, std::span<FindEntry> entries, uint16_t* count) {
@@ -607,7 +582,115 @@ uint16_t ReadDirectory(const std::string& host_dir, uint16_t attr, std::vector<F
     entries->push_back(std::move(entry));
   }
   closedir(d);
-  std::sort(entries->begin(), entries->end(),
-            [](const FindEntry& a, const FindEntry& b) { return host::NameBefore(a.name, b.name); });
+  SortByName(entries);
   return entries->empty() ? rc::kNoMoreFiles : rc::kOk;
+}
+
+uint16_t OpenLookupFolder(std::string_view dos_dir, LookupFolder* folder) {
+  CloseLookupFolder(folder);
+  // As the search takes its folder at once: written as it exists.
+  if (host::HasDotComponent(dos_dir)) return rc::kPathNotFound;
+  std::string literal;
+  if (uint16_t code = host::LiteralPath(dos_dir, &literal)) return code;
+  int fd = open(literal.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    int err = errno;
+    return err == ENOENT ? rc::kPathNotFound : CodeFromErrno(err, literal.c_str());
+  }
+  folder->fd = fd;
+  folder->host = std::move(literal);
+  return rc::kOk;
+}
+
+void CloseLookupFolder(LookupFolder* folder) {
+  if (folder->fd >= 0) close(folder->fd);
+  folder->fd = -1;
+  folder->host.clear();
+  folder->listing = 0;
+  folder->folded.clear();
+}
+
+namespace {
+
+std::string Folded(std::string_view name) {
+  std::string text(name);
+  for (char& c : text) c = host::FoldAscii(c);
+  return text;
+}
+
+// The stamp of the open folder `fd`; false when it cannot be taken.
+bool StampOf(int fd, DirectoryStamp* stamp) {
+  struct statx sx;
+  if (statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS, &sx) != 0) return false;
+  FillStamp(sx, stamp);
+  return true;
+}
+
+// True when the folder holds no name equal to `name` but for ASCII case, as
+// its listing shows: read at the first such question, and again only once
+// the folder has changed; false also when it cannot be read (the search then
+// gives the answer and its code).
+bool NoneFolded(const LookupFolder& folder, std::string_view name) {
+  DirectoryStamp now;
+  if (folder.listing == 1 && (folder.stamp.recent || !StampOf(folder.fd, &now) ||
+                              !now.SameAs(folder.stamp))) {
+    folder.listing = 0;
+  }
+  if (folder.listing == 0) {
+    folder.listing = 2;
+    folder.folded.clear();
+    int fd = openat(folder.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* d = fd >= 0 ? fdopendir(fd) : nullptr;
+    if (d == nullptr) {
+      if (fd >= 0) close(fd);
+      return false;
+    }
+    // The stamp comes before the names, so that a change made while they
+    // are read shows in the next one.
+    struct timespec clock;
+    clock_gettime(CLOCK_REALTIME_COARSE, &clock);
+    if (!StampOf(dirfd(d), &folder.stamp)) {
+      closedir(d);
+      return false;
+    }
+    folder.stamp.recent = std::max(folder.stamp.change_sec, folder.stamp.modify_sec) >=
+                          clock.tv_sec - kRecentSeconds;
+    while (dirent* e = readdir(d)) folder.folded.push_back(Folded(e->d_name));
+    closedir(d);
+    std::sort(folder.folded.begin(), folder.folded.end());
+    folder.listing = 1;
+  }
+  return folder.listing == 1 &&
+         !std::binary_search(folder.folded.begin(), folder.folded.end(), Folded(name));
+}
+
+}  // namespace
+
+uint16_t FindInFolder(const LookupFolder& folder, std::string_view name, uint16_t attr,
+                      FindDepth depth, FindEntry* entry, FileHandle* opened) {
+  if (opened != nullptr) *opened = kNotOpened;
+  // A pattern, a name that the search folds into its path, and a search that
+  // a test makes fail are the search's own.
+  if (!folder.IsOpen() || name.empty() || name == "." || name == ".." ||
+      fault::IsArmed(fault::Point::kFindFirst)) {
+    return rc::kFileNotFound;
+  }
+  for (char c : name) {
+    if (c == '*' || c == '?' || c == '\\' || c == '/') return rc::kFileNotFound;
+  }
+  FileHandle file = kNotOpened;
+  FileHandle* want = depth == FindDepth::kRecordAndOpen && opened != nullptr ? &file : nullptr;
+  if (want == nullptr && depth == FindDepth::kRecordAndOpen) depth = FindDepth::kRecord;
+  uint16_t code = Describe(folder.fd, folder.host, name, entry, depth, attr, want);
+  if (code == rc::kNoMoreFiles) {
+    // Not there as written: the search would look for it in another case.
+    return NoneFolded(folder, name) ? rc::kNoMoreFiles : rc::kFileNotFound;
+  }
+  if (code != rc::kOk) return rc::kFileNotFound;
+  if (!Passes(entry->attr, attr)) {
+    if (file != kNotOpened) close(file);
+    return rc::kNoMoreFiles;
+  }
+  if (opened != nullptr) *opened = file;
+  return rc::kOk;
 }

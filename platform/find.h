@@ -93,6 +93,13 @@ struct LookupFolder {
   int fd = -1;
   std::string host;  // its host path
   bool IsOpen() const { return fd >= 0; }
+  // Its names folded to upper case and sorted, read at the first name that
+  // is not there as written, to tell at once the many names that are not
+  // there in any case (`listing` 0: not read yet, 1 read, 2 unreadable),
+  // and the folder's stamp when they were read.
+  mutable int listing = 0;
+  mutable std::vector<std::string> folded;
+  mutable DirectoryStamp stamp;
 };
 
 // Opens the folder that `dos_dir` names when it exists as written (each
@@ -123,9 +130,9 @@ inline constexpr FileHandle kNotOpened = 0xFFFF;
 // that is in the folder as written: 0 and its record (and with
 // kRecordAndOpen, in `*opened`, the regular file opened for reading when it
 // can be, else kNotOpened), or 18 when it is there but does not pass `attr`,
-// as the search says. Every other case gives 2 and is DosFindFirst's: a name
-// not there as written (the search looks for it without regard to case), a
-// failed look-up (the search gives its code), a closed folder.
+// as the search says, or when it is not there in any case. Every other case
+// gives 2 and is DosFindFirst's: a name there only in another case, a failed
+// look-up (the search gives its code), a closed folder.
 uint16_t FindInFolder(const LookupFolder& folder, std::string_view name, uint16_t attr,
                       FindDepth depth, FindEntry* entry, FileHandle* opened = nullptr);
 

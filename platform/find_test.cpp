@@ -346,8 +346,8 @@ TEST(Find, LookupInAFolderGivesWhatTheSearchGives) {
            std::to_string(e.write_date) + " " + std::to_string(e.write_time) + " " +
            std::to_string(e.create_date) + " " + std::to_string(e.inode) + (e.link ? " link" : "");
   };
-  // Names as written give the search's answer; a name in another case, a
-  // missing one and a pattern are left to the search (2).
+  // Names as written, and names there in no case, give the search's answer;
+  // a name there in another case and a pattern are left to the search (2).
   const char* names[] = {"Plain.c", ".hidden", "stored", "sub",     "fifo", "to_file",
                          "to_sub",  "dangling", "PLAIN.C", "missing", "a*b",  "*.*"};
   for (uint16_t attr : {0x21, 0x27, 0x37}) {
@@ -358,7 +358,7 @@ TEST(Find, LookupInAFolderGivesWhatTheSearchGives) {
       uint16_t searched =
           DosFindFirst(dir.DosPath() + "\\t\\" + name, &handle, attr, buf, &count);
       DosFindClose(handle);
-      bool as_written = std::string(name) != "PLAIN.C" && std::string(name) != "missing" &&
+      bool as_written = std::string(name) != "PLAIN.C" &&
                         std::string(name).find('*') == std::string::npos;
       for (FindDepth depth : {FindDepth::kPresence, FindDepth::kRecord, FindDepth::kRecordAndOpen}) {
         FindEntry entry;
@@ -395,6 +395,11 @@ TEST(Find, LookupInAFolderGivesWhatTheSearchGives) {
       }
     }
   }
+  // A name added in another case after the folder was listed is still left
+  // to the search.
+  dir.Write("t/NEW.C", "");
+  FindEntry added;
+  EXPECT_EQ(FindInFolder(folder, "new.c", 0x27, FindDepth::kRecord, &added), rc::kFileNotFound);
   CloseLookupFolder(&folder);
   EXPECT_FALSE(folder.IsOpen());
   FindEntry entry;
