@@ -141,6 +141,14 @@ bool FlcIsSpecialFile(const FileStatus* info) {
 }
 
 void FlcResetDumpRows(char* row1, char* row2, int entries) {
+  if (entries == kFlcRowEntries) {
+    // The rows of every pair start as this text.
+    static const char kEmpty[kFlcRowText] =
+        ".. .. .. .. .. .. .. .. .. .. .. .. .. .. .. ..";
+    std::memcpy(row1, kEmpty, sizeof kEmpty);
+    std::memcpy(row2, kEmpty, sizeof kEmpty);
+    return;
+  }
   for (char* row : {row1, row2}) {
     for (int j = 0; j < entries; ++j) std::memcpy(row + j * 3, ".. ", 3);
     row[entries * 3 - 1] = '\0';

@@ -100,14 +100,47 @@ void FlcPrintNameLine(const FlcRun& run, const std::string& name, int number) {
 }
 
 void FlcPrintInfoLine(const FlcRun& run, const FileStatus& info) {
+  // The two files of a pair of copies show the same line: the last line
+  // made is kept and written again while its values are the same.
+  struct Made {
+    int language = -1;
+    uint64_t size = 0;
+    uint16_t attr = 0;
+    uint16_t date = 0;
+    uint16_t time = 0;
+    int length = 0;
+    char text[128] = {};
+  };
+  static thread_local Made last;
   uint8_t lang = run.settings.language;
+  if (last.language == lang && last.size == info.size && last.attr == info.attr &&
+      last.date == info.write_date && last.time == info.write_time) {
+    std::fwrite(last.text, 1, static_cast<size_t>(last.length), run.out);
+    return;
+  }
   char attr[5];
   AttrText(info.attr, attr);
   char stamp[20];
   FatDateTimeText(info.write_date, info.write_time, Seconds::kShow, stamp);
-  std::fprintf(run.out, "             %s(%9ld),%s(%s),%s(%s)\n", FlcTextOf(FlcText::kSize, lang),
-               static_cast<long>(info.size), FlcTextOf(FlcText::kAttribute, lang), attr,
-               FlcTextOf(FlcText::kDateTime, lang), stamp);
+  Made made;
+  made.length = std::snprintf(made.text, sizeof made.text, "             %s(%9ld),%s(%s),%s(%s)\n",
+                              FlcTextOf(FlcText::kSize, lang), static_cast<long>(info.size),
+                              FlcTextOf(FlcText::kAttribute, lang), attr,
+                              FlcTextOf(FlcText::kDateTime, lang), stamp);
+  if (made.length < 0 || static_cast<size_t>(made.length) >= sizeof made.text) {
+    last.language = -1;
+    std::fprintf(run.out, "             %s(%9ld),%s(%s),%s(%s)\n", FlcTextOf(FlcText::kSize, lang),
+                 static_cast<long>(info.size), FlcTextOf(FlcText::kAttribute, lang), attr,
+                 FlcTextOf(FlcText::kDateTime, lang), stamp);
+    return;
+  }
+  made.language = lang;
+  made.size = info.size;
+  made.attr = info.attr;
+  made.date = info.write_date;
+  made.time = info.write_time;
+  last = made;
+  std::fwrite(last.text, 1, static_cast<size_t>(last.length), run.out);
 }
 
 void FlcCompareFileInfo(FlcRun* run, const std::string& name1, const std::string& name2, int pass) {

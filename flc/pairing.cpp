@@ -148,12 +148,23 @@ void FlcWalkPairs(FlcRun* run, const PairPlan& plan, const ResolvedPath& path1,
   // The names shown and the paths looked up, made anew for each file.
   std::string shown[2];
   std::string path[2];
+  size_t folder_length[2][2] = {};
+  // Each file's name goes behind its folder's.
+  auto enter_folder = [&](const std::string& relative) {
+    for (int side = 0; side < 2; ++side) {
+      shown[side].assign(prefix[side]).append(relative);
+      path[side].assign(lookup[side]).append(relative);
+      folder_length[side][0] = shown[side].size();
+      folder_length[side][1] = path[side].size();
+    }
+  };
   for (int k = 0; k < 2; ++k) {
     int pass = k == 0 ? kFlcPassTree1 : kFlcPassTree2;
     // The scan upper-cases its path in place, so it gets a copy of its own;
     // each call of the scan gets the same text.
     std::vector<char> text = Writable(pair[k]);
     std::string relative = "\\";
+    enter_folder(relative);
     uint16_t count = 0;
     while (uint16_t files = run->scan(&count, text.data(), mode, scan.data(), kScanBufferSize)) {
       ScanEntryReader reader(scan.data(), scan.size());
@@ -162,11 +173,14 @@ void FlcWalkPairs(FlcRun* run, const PairPlan& plan, const ResolvedPath& path1,
         if (entry.kind == kEntryPath) {
           relative.assign(entry.name.size() > base[k] ? entry.name.substr(base[k]) : "");
           relative += '\\';
+          enter_folder(relative);
         } else if (entry.kind == kEntryFile) {
           ++seen;
           for (int side = 0; side < 2; ++side) {
-            shown[side].assign(prefix[side]).append(relative).append(entry.name);
-            path[side].assign(lookup[side]).append(relative).append(entry.name);
+            shown[side].resize(folder_length[side][0]);
+            shown[side].append(entry.name);
+            path[side].resize(folder_length[side][1]);
+            path[side].append(entry.name);
           }
           // Tree 2's pass asks only tree 1 whether it holds the file.
           const LookupFolder* folder1 = folders.For(0, lookup[0], relative);
