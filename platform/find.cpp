@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -473,13 +474,82 @@ void FillStamp(const struct statx& sx, DirectoryStamp* stamp) {
   stamp->modify_nsec = sx.stx_mtime.tv_nsec;
 }
 
-// A directory changed within this many seconds before it was read may change
-// again and keep its times: file systems stamp changes with a coarse clock
-// (a few milliseconds, two seconds on some), so such a directory counts as
+}  // namespace
+
+namespace host {
+
+namespace {
+
+// A directory changed within this long before it was read may change again
+// and keep its times: file systems stamp changes with a coarse clock (a few
+// milliseconds, whole seconds or two on some), so such a directory counts as
 // recent and is read again where a change matters.
-constexpr int64_t kRecentSeconds = 3;
+constexpr int64_t kRecentNs = 3'000'000'000;
+
+// The file systems that stamp changes with the system's coarse clock to the
+// nanosecond: there a change shows in the times once a few ticks of that
+// clock have passed.
+bool StampsWithTheClock(const struct statfs& fs) {
+  switch (static_cast<uint64_t>(fs.f_type)) {
+    case 0xEF53:      // ext2, ext3, ext4
+    case 0x58465342:  // xfs
+    case 0x9123683E:  // btrfs
+    case 0x01021994:  // tmpfs
+    case 0xF2F52010:  // f2fs
+      return true;
+    default:
+      return false;
+  }
+}
+
+// How long a change of a directory on the device of `sx` (open as `fd`) may
+// keep its times: known once per device.
+int64_t RecentWindow(const struct statx& sx, int fd) {
+  struct Known {
+    uint64_t device = 0;
+    int64_t window = 0;
+  };
+  static Known known[8];
+  static unsigned next = 0;
+  const uint64_t device = (static_cast<uint64_t>(sx.stx_dev_major) << 32) | sx.stx_dev_minor;
+  for (const Known& k : known) {
+    if (k.window != 0 && k.device == device) return k.window;
+  }
+  int64_t window = kRecentNs;
+  struct statfs fs;
+  struct timespec tick;
+  if (fstatfs(fd, &fs) == 0 && StampsWithTheClock(fs) &&
+      clock_getres(CLOCK_REALTIME_COARSE, &tick) == 0) {
+    // Three ticks, and at least 10 ms.
+    window = std::max<int64_t>(3 * (tick.tv_sec * 1'000'000'000 + tick.tv_nsec), 10'000'000);
+  }
+  known[next++ % 8] = {device, window};
+  return window;
+}
 
 }  // namespace
+
+bool ChangedRecently(const struct statx& sx, int fd, const struct timespec& now) {
+  int64_t window = RecentWindow(sx, fd);
+  // Times kept in whole seconds are as coarse as the slowest clock.
+  if (sx.stx_ctime.tv_nsec == 0 && sx.stx_mtime.tv_nsec == 0) window = kRecentNs;
+  auto ns = [](int64_t sec, int64_t nsec) { return sec * 1'000'000'000 + nsec; };
+  const int64_t latest = std::max(ns(sx.stx_ctime.tv_sec, sx.stx_ctime.tv_nsec),
+                                  ns(sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec));
+  return latest >= ns(now.tv_sec, now.tv_nsec) - window;
+}
+
+bool StampOpenDirectory(int fd, DirectoryStamp* stamp) {
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  struct statx sx;
+  if (statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS, &sx) != 0) return false;
+  FillStamp(sx, stamp);
+  stamp->recent = ChangedRecently(sx, fd, now);
+  return true;
+}
+
+}  // namespace host
 
 bool DirectoryStamp::SameAs(const DirectoryStamp& other) const {
   return device == other.device && inode == other.inode && change_sec == other.change_sec &&
@@ -519,8 +589,7 @@ uint16_t ReadDirectory(const std::string& host_dir, uint16_t attr, std::vector<F
     return code;
   }
   FillStamp(sx, stamp);
-  int64_t latest = std::max<int64_t>(sx.stx_ctime.tv_sec, sx.stx_mtime.tv_sec);
-  stamp->recent = latest >= now.tv_sec - kRecentSeconds;
+  stamp->recent = host::ChangedRecently(sx, fd, now);
 
   // Hidden and system bits decide only when the search leaves such entries
   // out; then the stored bits are read for the entries not already out.
@@ -619,12 +688,7 @@ std::string Folded(std::string_view name) {
 }
 
 // The stamp of the open folder `fd`; false when it cannot be taken.
-bool StampOf(int fd, DirectoryStamp* stamp) {
-  struct statx sx;
-  if (statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS, &sx) != 0) return false;
-  FillStamp(sx, stamp);
-  return true;
-}
+bool StampOf(int fd, DirectoryStamp* stamp) { return host::StampOpenDirectory(fd, stamp); }
 
 // True when the folder holds no name equal to `name` but for ASCII case, as
 // its listing shows: read at the first such question, and again only once
@@ -647,14 +711,10 @@ bool NoneFolded(const LookupFolder& folder, std::string_view name) {
     }
     // The stamp comes before the names, so that a change made while they
     // are read shows in the next one.
-    struct timespec clock;
-    clock_gettime(CLOCK_REALTIME_COARSE, &clock);
     if (!StampOf(dirfd(d), &folder.stamp)) {
       closedir(d);
       return false;
     }
-    folder.stamp.recent = std::max(folder.stamp.change_sec, folder.stamp.modify_sec) >=
-                          clock.tv_sec - kRecentSeconds;
     while (dirent* e = readdir(d)) folder.folded.push_back(Folded(e->d_name));
     closedir(d);
     std::sort(folder.folded.begin(), folder.folded.end());

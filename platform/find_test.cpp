@@ -1,6 +1,8 @@
 #include "platform/find.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/files.h"
+#include "platform/host.h"
 #include "platform/result_codes.h"
 #include "platform/test_support.h"
 
@@ -414,4 +417,34 @@ TEST(Find, LookupInAFolderGivesWhatTheSearchGives) {
   ASSERT_EQ(OpenLookupFolder(dir.path() + "/t/sub", &folder), 0);
   EXPECT_EQ(FindInFolder(folder, "x", 0x27, FindDepth::kRecord, &entry), 0);
   CloseLookupFolder(&folder);
+}
+
+TEST(Find, RecentChangesDependOnTheClockOfTheTimes) {
+  TempDir dir;
+  int fd = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(fd, 0);
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  struct statx sx;
+  ASSERT_EQ(statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS, &sx), 0);
+  // Just made: recent on any file system.
+  EXPECT_TRUE(host::ChangedRecently(sx, fd, now));
+  // Times in whole seconds two seconds old may hide a change made now.
+  sx.stx_mtime = {now.tv_sec - 2, 0, 0};
+  sx.stx_ctime = {now.tv_sec - 2, 0, 0};
+  EXPECT_TRUE(host::ChangedRecently(sx, fd, now));
+  sx.stx_mtime = {now.tv_sec - 4, 0, 0};
+  sx.stx_ctime = {now.tv_sec - 4, 0, 0};
+  EXPECT_FALSE(host::ChangedRecently(sx, fd, now));
+  // Nanosecond times half a second old: settled where the file system
+  // stamps with the system's clock, else still recent.
+  sx.stx_mtime = {now.tv_sec - 1, 500'000'000, 0};
+  sx.stx_ctime = sx.stx_mtime;
+  struct statfs fs;
+  ASSERT_EQ(fstatfs(fd, &fs), 0);
+  bool clock_stamped = fs.f_type == 0xEF53 || fs.f_type == 0x01021994 ||
+                       fs.f_type == 0x58465342 || fs.f_type == 0x9123683E ||
+                       fs.f_type == 0xF2F52010;
+  EXPECT_EQ(host::ChangedRecently(sx, fd, now), !clock_stamped);
+  close(fd);
 }

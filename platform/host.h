@@ -4,6 +4,12 @@
 #include <string>
 #include <string_view>
 
+#include <sys/stat.h>
+
+#include <ctime>
+
+#include "platform/find.h"
+
 namespace host {
 
 // "\" and "/" both separate the components of a path.
@@ -20,6 +26,13 @@ bool NameBefore(std::string_view a, std::string_view b);
 // the search order; "" when there is none, or when the folder cannot be read
 // (then `*error`, when given, is set to its errno).
 std::string FindFolded(const std::string& dir, std::string_view name, int* error = nullptr);
+
+// True when a folder whose times are in `sx` (open as `fd`), read at `now`
+// (the coarse clock), changed so shortly before that a further change could
+// leave its times as they are.
+bool ChangedRecently(const struct statx& sx, int fd, const struct timespec& now);
+// The stamp of the open folder `fd`, taken now; false when it cannot be.
+bool StampOpenDirectory(int fd, DirectoryStamp* stamp);
 
 // Joins a host folder and a name.
 std::string Join(const std::string& dir, std::string_view name);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/find.h"
 #include "platform/host.h"
 #include "platform/result_codes.h"
 
@@ -34,12 +35,57 @@ bool NameBefore(std::string_view a, std::string_view b) {
   return a < b;
 }
 
+namespace {
+
+// An answer of FindFolded and the stamp of its directory when it was read:
+// it holds while the directory shows the same stamp. A path typed in upper
+// case is resolved through the same big directories again and again (the
+// scan routine resolves its path at every call).
+struct FoldedAnswer {
+  std::string dir;
+  std::string folded;  // the name asked for, folded
+  std::string best;
+  DirectoryStamp stamp;
+};
+
+constexpr size_t kFoldedAnswers = 16;
+
+std::vector<FoldedAnswer>& FoldedAnswers() {
+  static std::vector<FoldedAnswer> answers;
+  return answers;
+}
+
+std::string FoldedText(std::string_view name) {
+  std::string text(name);
+  for (char& c : text) c = FoldAscii(c);
+  return text;
+}
+
+}  // namespace
+
 std::string FindFolded(const std::string& dir, std::string_view name, int* error) {
-  DIR* d = opendir(dir.empty() ? "/" : dir.c_str());
+  const std::string path = dir.empty() ? "/" : dir;
+  std::string folded = FoldedText(name);
+  std::vector<FoldedAnswer>& answers = FoldedAnswers();
+  for (size_t i = 0; i < answers.size(); ++i) {
+    FoldedAnswer& a = answers[i];
+    if (a.dir != path || a.folded != folded) continue;
+    DirectoryStamp now;
+    if (!a.stamp.recent && StampDirectory(path, &now) == rc::kOk && now.SameAs(a.stamp)) {
+      return a.best;
+    }
+    answers.erase(answers.begin() + static_cast<std::ptrdiff_t>(i));
+    break;
+  }
+  DIR* d = opendir(path.c_str());
   if (d == nullptr) {
     if (error != nullptr) *error = errno;
     return {};
   }
+  // The stamp comes before the names, so that a change made while they are
+  // read shows in the next one.
+  FoldedAnswer answer;
+  const bool stamped = StampOpenDirectory(dirfd(d), &answer.stamp);
   std::string best;
   while (dirent* e = readdir(d)) {
     std::string_view candidate(e->d_name);
@@ -47,6 +93,13 @@ std::string FindFolded(const std::string& dir, std::string_view name, int* error
     if (best.empty() || candidate < best) best = candidate;
   }
   closedir(d);
+  if (stamped && !answer.stamp.recent) {
+    if (answers.size() == kFoldedAnswers) answers.erase(answers.begin());
+    answer.dir = path;
+    answer.folded = std::move(folded);
+    answer.best = best;
+    answers.push_back(std::move(answer));
+  }
   return best;
 }
 

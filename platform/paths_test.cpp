@@ -1,5 +1,9 @@
 #include "platform/paths.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "platform/host.h"
@@ -112,5 +116,27 @@ TEST(Paths, LiteralPathIsTheResolvedPathOfNamesWrittenAsTheyAre) {
   }
   for (const char* plain : {"a/.b", "a\\..x", "x.", "a.b/c..", ".git\\y", ""}) {
     EXPECT_FALSE(host::HasDotComponent(plain)) << plain;
+  }
+}
+
+TEST(Paths, FoldedNamesFollowChangesOfTheirFolder) {
+  TempDir dir;
+  dir.Write("d/Abc", "");
+  const std::string d = dir.path() + "/d";
+  // Asked again and again, as for a path typed in upper case; the answers
+  // follow each change, whether or not the folder's times had settled.
+  for (int settle_ms : {0, 60}) {
+    SCOPED_TRACE(settle_ms);
+    usleep(settle_ms * 1000);
+    EXPECT_EQ(host::FindFolded(d, "ABC"), "Abc");
+    EXPECT_EQ(host::FindFolded(d, "ABC"), "Abc");
+    usleep(settle_ms * 1000);
+    dir.Write("d/ABc", "");  // first in byte order now
+    EXPECT_EQ(host::FindFolded(d, "abc"), "ABc");
+    usleep(settle_ms * 1000);
+    std::filesystem::remove(d + "/ABc");
+    std::filesystem::remove(d + "/Abc");
+    EXPECT_EQ(host::FindFolded(d, "ABC"), "");
+    dir.Write("d/Abc", "");
   }
 }
