@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <map>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/attributes.h"
@@ -539,6 +541,22 @@ bool ChangedRecently(const struct statx& sx, int fd, const struct timespec& now)
   return latest >= ns(now.tv_sec, now.tv_nsec) - window;
 }
 
+bool FolderEntries::Next(std::string_view* name, unsigned char* type) {
+  while (at_ >= end_) {
+    if (buffer_.empty()) buffer_.resize(32768);
+    ssize_t n = getdents64(fd_, buffer_.data(), buffer_.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    at_ = 0;
+    end_ = static_cast<size_t>(n);
+  }
+  const auto* e = reinterpret_cast<const struct dirent64*>(buffer_.data() + at_);
+  at_ += e->d_reclen;
+  *name = e->d_name;
+  *type = e->d_type;
+  return true;
+}
+
 bool StampOpenDirectory(int fd, DirectoryStamp* stamp) {
   struct timespec now;
   clock_gettime(CLOCK_REALTIME_COARSE, &now);
@@ -571,12 +589,11 @@ uint16_t StampDirectory(const std::string& host_dir, DirectoryStamp* stamp) {
 uint16_t ReadDirectory(const std::string& host_dir, uint16_t attr, std::vector<FindEntry>* entries,
                        DirectoryStamp* stamp) {
   entries->clear();
-  DIR* d = opendir(host_dir.empty() ? "/" : host_dir.c_str());
-  if (d == nullptr) {
+  int fd = open(host_dir.empty() ? "/" : host_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
     int err = errno;
     return err == ENOENT || err == ENOTDIR ? rc::kPathNotFound : CodeFromErrno(err);
   }
-  int fd = dirfd(d);
   // The stamp comes before the entries, so that a change made while they are
   // read shows in the next stamp. Describing "." also fails, as a search
   // does, when the folder can be read but not searched.
@@ -585,7 +602,7 @@ uint16_t ReadDirectory(const std::string& host_dir, uint16_t attr, std::vector<F
   struct statx sx;
   if (statx(fd, ".", 0, STATX_BASIC_STATS, &sx) != 0) {
     uint16_t code = CodeFromErrno(errno);
-    closedir(d);
+    close(fd);
     return code;
   }
   FillStamp(sx, stamp);
@@ -595,25 +612,28 @@ uint16_t ReadDirectory(const std::string& host_dir, uint16_t attr, std::vector<F
   // out; then the stored bits are read for the entries not already out.
   const bool needs_stored = (attr & kAttrHidden) == 0 || (attr & kAttrSystem) == 0;
   constexpr unsigned kIdentity = STATX_TYPE | STATX_INO;
-  while (dirent* e = readdir(d)) {
-    std::string_view name(e->d_name);
+  host::FolderEntries listing(fd);
+  std::string_view name;
+  unsigned char d_type = 0;
+  while (listing.Next(&name, &d_type)) {
+    const char* c_name = name.data();  // ends in its NUL
     if (name == "." || name == ".." || !Nameable(name)) continue;
     FindEntry entry;
     mode_t type = 0;
     bool have_identity = false;
-    if (e->d_type == DT_DIR) {
+    if (d_type == DT_DIR) {
       type = S_IFDIR;
-    } else if (e->d_type == DT_REG) {
+    } else if (d_type == DT_REG) {
       type = S_IFREG;
-    } else if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+    } else if (d_type == DT_LNK || d_type == DT_UNKNOWN) {
       // A link shows its target; one that leads nowhere is an empty file.
       struct statx own;
-      if (statx(fd, e->d_name, AT_SYMLINK_NOFOLLOW, kIdentity, &own) != 0) continue;
+      if (statx(fd, c_name, AT_SYMLINK_NOFOLLOW, kIdentity, &own) != 0) continue;
       entry.link = S_ISLNK(own.stx_mode);
       struct statx target;
       if (!entry.link) {
         target = own;
-      } else if (statx(fd, e->d_name, 0, kIdentity, &target) != 0) {
+      } else if (statx(fd, c_name, 0, kIdentity, &target) != 0) {
         target.stx_mode = S_IFREG;
       }
       type = target.stx_mode & S_IFMT;
@@ -642,7 +662,7 @@ uint16_t ReadDirectory(const std::string& host_dir, uint16_t attr, std::vector<F
     }
     if (S_ISDIR(type) && !have_identity) {
       struct statx own;
-      if (statx(fd, e->d_name, 0, kIdentity, &own) != 0) continue;  // gone since it was read
+      if (statx(fd, c_name, 0, kIdentity, &own) != 0) continue;  // gone since it was read
       entry.device = (static_cast<uint64_t>(own.stx_dev_major) << 32) | own.stx_dev_minor;
       entry.inode = own.stx_ino;
     }
@@ -650,7 +670,7 @@ uint16_t ReadDirectory(const std::string& host_dir, uint16_t attr, std::vector<F
     entry.name = name;
     entries->push_back(std::move(entry));
   }
-  closedir(d);
+  close(fd);
   SortByName(entries);
   return entries->empty() ? rc::kNoMoreFiles : rc::kOk;
 }
@@ -676,7 +696,7 @@ void CloseLookupFolder(LookupFolder* folder) {
   folder->fd = -1;
   folder->host.clear();
   folder->listing = 0;
-  folder->folded.clear();
+  folder->listed.clear();
 }
 
 namespace {
@@ -690,6 +710,47 @@ std::string Folded(std::string_view name) {
 // The stamp of the open folder `fd`; false when it cannot be taken.
 bool StampOf(int fd, DirectoryStamp* stamp) { return host::StampOpenDirectory(fd, stamp); }
 
+// Reads the folder's listing; false when it cannot be read (a folder that
+// cannot be searched cannot be read from here either).
+bool ReadListing(const LookupFolder& folder) {
+  folder.listing = 2;
+  folder.listed.clear();
+  int fd = openat(folder.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  // The stamp comes before the names, so that a change made while they are
+  // read shows in the next one.
+  if (!StampOf(fd, &folder.stamp)) {
+    close(fd);
+    return false;
+  }
+  host::FolderEntries entries(fd);
+  std::string_view name;
+  unsigned char type = 0;
+  while (entries.Next(&name, &type)) folder.listed.push_back({Folded(name), std::string(name), type});
+  close(fd);
+  std::sort(folder.listed.begin(), folder.listed.end(),
+            [](const LookupFolder::Listed& a, const LookupFolder::Listed& b) {
+              int c = a.folded.compare(b.folded);
+              return c != 0 ? c < 0 : a.name < b.name;
+            });
+  folder.listing = 1;
+  return true;
+}
+
+// The listed names equal to `folded` but for ASCII case.
+std::pair<std::vector<LookupFolder::Listed>::const_iterator,
+          std::vector<LookupFolder::Listed>::const_iterator>
+Listed(const LookupFolder& folder, const std::string& folded) {
+  return std::equal_range(folder.listed.begin(), folder.listed.end(), folded,
+                          [](const auto& a, const auto& b) {
+                            if constexpr (std::is_same_v<std::decay_t<decltype(a)>, std::string>) {
+                              return a < b.folded;
+                            } else {
+                              return a.folded < b;
+                            }
+                          });
+}
+
 // True when the folder holds no name equal to `name` but for ASCII case, as
 // its listing shows: read at the first such question, and again only once
 // the folder has changed; false also when it cannot be read (the search then
@@ -700,28 +761,28 @@ bool NoneFolded(const LookupFolder& folder, std::string_view name) {
                               !now.SameAs(folder.stamp))) {
     folder.listing = 0;
   }
-  if (folder.listing == 0) {
-    folder.listing = 2;
-    folder.folded.clear();
-    int fd = openat(folder.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* d = fd >= 0 ? fdopendir(fd) : nullptr;
-    if (d == nullptr) {
-      if (fd >= 0) close(fd);
-      return false;
-    }
-    // The stamp comes before the names, so that a change made while they
-    // are read shows in the next one.
-    if (!StampOf(dirfd(d), &folder.stamp)) {
-      closedir(d);
-      return false;
-    }
-    while (dirent* e = readdir(d)) folder.folded.push_back(Folded(e->d_name));
-    closedir(d);
-    std::sort(folder.folded.begin(), folder.folded.end());
-    folder.listing = 1;
+  if (folder.listing == 0 && !ReadListing(folder)) return false;
+  if (folder.listing != 1) return false;
+  auto [first, last] = Listed(folder, Folded(name));
+  return first == last;
+}
+
+// The presence of `name` from the folder's listing, for a search that takes
+// hidden and system entries: true with `entry` filled for a file that is
+// listed as written (a link is left to the look-up: it shows its target).
+bool ListedFile(const LookupFolder& folder, std::string_view name, FindEntry* entry) {
+  if (folder.listing == 0) ReadListing(folder);
+  if (folder.listing != 1) return false;
+  auto [first, last] = Listed(folder, Folded(name));
+  for (auto it = first; it != last; ++it) {
+    if (it->name != name) continue;
+    if (it->type == DT_DIR || it->type == DT_LNK || it->type == DT_UNKNOWN) return false;
+    entry->name.assign(name);
+    entry->attr = host::AttributeOfType(name, it->type == DT_REG ? S_IFREG : S_IFIFO);
+    entry->link = false;
+    return true;
   }
-  return folder.listing == 1 &&
-         !std::binary_search(folder.folded.begin(), folder.folded.end(), Folded(name));
+  return false;
 }
 
 }  // namespace
@@ -737,6 +798,11 @@ uint16_t FindInFolder(const LookupFolder& folder, std::string_view name, uint16_
   }
   for (char c : name) {
     if (c == '*' || c == '?' || c == '\\' || c == '/') return rc::kFileNotFound;
+  }
+  constexpr uint16_t kHiddenSystem = kAttrHidden | kAttrSystem;
+  if (depth == FindDepth::kPresence && (attr & kHiddenSystem) == kHiddenSystem &&
+      ListedFile(folder, name, entry)) {
+    return rc::kOk;
   }
   FileHandle file = kNotOpened;
   FileHandle* want = depth == FindDepth::kRecordAndOpen && opened != nullptr ? &file : nullptr;

@@ -93,12 +93,18 @@ struct LookupFolder {
   int fd = -1;
   std::string host;  // its host path
   bool IsOpen() const { return fd >= 0; }
-  // Its names folded to upper case and sorted, read at the first name that
-  // is not there as written, to tell at once the many names that are not
-  // there in any case (`listing` 0: not read yet, 1 read, 2 unreadable),
-  // and the folder's stamp when they were read.
+  // Its names (folded to upper case, as they are, and the kind of entry),
+  // sorted, read at the first question they answer: whether a name is there
+  // (kPresence), or whether a name not there as written is there in another
+  // case. `listing` 0: not read yet, 1 read, 2 unreadable; `stamp` the
+  // folder's when they were read.
+  struct Listed {
+    std::string folded;
+    std::string name;
+    unsigned char type = 0;  // as the directory gives it (DT_REG, ...)
+  };
   mutable int listing = 0;
-  mutable std::vector<std::string> folded;
+  mutable std::vector<Listed> listed;
   mutable DirectoryStamp stamp;
 };
 
@@ -111,9 +117,11 @@ void CloseLookupFolder(LookupFolder* folder);
 
 // What FindInFolder reads of an entry.
 enum class FindDepth {
-  // Whether the search finds it: the attribute, the stored bits only where
-  // the search attribute leaves hidden or system entries out; the name, and
-  // no dates or sizes.
+  // Whether the search finds it: the name, and of the attribute the bits
+  // that decide it (the stored bits only where the search attribute leaves
+  // hidden or system entries out); no dates or sizes. Where the search takes
+  // hidden and system entries, a file in the folder's listing (read once
+  // while the folder is held) is there without a look at the file itself.
   kPresence,
   // The whole record, as the search gives it.
   kRecord,

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -33,6 +34,21 @@ std::string FindFolded(const std::string& dir, std::string_view name, int* error
 bool ChangedRecently(const struct statx& sx, int fd, const struct timespec& now);
 // The stamp of the open folder `fd`, taken now; false when it cannot be.
 bool StampOpenDirectory(int fd, DirectoryStamp* stamp);
+
+// The entries of an open folder as the system gives them, "." and ".."
+// among them: no stream and no status of its own, as a directory stream
+// takes. Next gives false at the end, or where the folder cannot be read.
+class FolderEntries {
+ public:
+  explicit FolderEntries(int fd) : fd_(fd) {}
+  bool Next(std::string_view* name, unsigned char* type);
+
+ private:
+  int fd_;
+  std::vector<char> buffer_;
+  size_t at_ = 0;
+  size_t end_ = 0;
+};
 
 // Joins a host folder and a name.
 std::string Join(const std::string& dir, std::string_view name);

@@ -1,6 +1,7 @@
 #include "platform/paths.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,22 +78,24 @@ std::string FindFolded(const std::string& dir, std::string_view name, int* error
     answers.erase(answers.begin() + static_cast<std::ptrdiff_t>(i));
     break;
   }
-  DIR* d = opendir(path.c_str());
-  if (d == nullptr) {
+  int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
     if (error != nullptr) *error = errno;
     return {};
   }
   // The stamp comes before the names, so that a change made while they are
   // read shows in the next one.
   FoldedAnswer answer;
-  const bool stamped = StampOpenDirectory(dirfd(d), &answer.stamp);
+  const bool stamped = StampOpenDirectory(fd, &answer.stamp);
   std::string best;
-  while (dirent* e = readdir(d)) {
-    std::string_view candidate(e->d_name);
+  FolderEntries entries(fd);
+  std::string_view candidate;
+  unsigned char type = 0;
+  while (entries.Next(&candidate, &type)) {
     if (!EqualFolded(candidate, name)) continue;
     if (best.empty() || candidate < best) best = candidate;
   }
-  closedir(d);
+  close(fd);
   if (stamped && !answer.stamp.recent) {
     if (answers.size() == kFoldedAnswers) answers.erase(answers.begin());
     answer.dir = path;
