@@ -18,6 +18,9 @@ constexpr uint16_t kFilesAnyKind = 0x0027;
 // out block by block. A read gives a short count only at the end of a file,
 // so the blocks are the ones that reading 2048 bytes at a time would give.
 constexpr uint32_t kChunkSize = 256 * 1024;
+// The first chunk of a file is smaller: files that differ mostly do so near
+// their start, and a pair stops after its fifteenth differing row.
+constexpr uint32_t kFirstChunkSize = 32 * 1024;
 
 class BlockReader {
  public:
@@ -64,6 +67,7 @@ class BlockReader {
     have_ = done;
     position_ += done;
     ended_ = done < chunk_ && position_ >= size_;
+    if (chunk_ == kFirstChunkSize) chunk_ = kChunkSize;
     return 0;
   }
 
@@ -80,7 +84,7 @@ class BlockReader {
   bool opened_;
   unsigned char* buffer_;
   uint64_t position_;
-  uint32_t chunk_ = kChunkSize;
+  uint32_t chunk_ = kFirstChunkSize;
   uint32_t have_ = 0;
   uint32_t at_ = 0;
   uint64_t size_;
