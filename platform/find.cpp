@@ -281,26 +281,39 @@ uint16_t Describe(int dir_fd, const std::string& dir, std::string_view name, Fin
 // the backslash separates components: a search passes such an entry over.
 bool Nameable(std::string_view name) { return name.find('\\') == std::string_view::npos; }
 
-// Sorts entries into the search order, each name folded once (the order
-// of host::NameBefore: folded names, ties by bytes).
+// Sorts entries into the search order (host::NameBefore), moving each entry
+// once: the order is found on their positions, then the entries are put in
+// place cycle by cycle, with no second list of them. A folder of very many
+// entries is sorted in place, so that its listing needs nothing beside it.
 void SortByName(std::vector<FindEntry>* entries) {
-  const size_t n = entries->size();
+  std::vector<FindEntry>& e = *entries;
+  const size_t n = e.size();
   if (n < 2) return;
-  std::vector<std::string> folded(n);
-  std::vector<uint32_t> order(n);
-  for (size_t i = 0; i < n; ++i) {
-    folded[i] = (*entries)[i].name;
-    for (char& c : folded[i]) c = host::FoldAscii(c);
-    order[i] = static_cast<uint32_t>(i);
+  constexpr size_t kOrderedInPlace = 4096;
+  if (n > kOrderedInPlace) {
+    std::sort(e.begin(), e.end(),
+              [](const FindEntry& a, const FindEntry& b) { return host::NameBefore(a.name, b.name); });
+    return;
   }
-  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-    int c = folded[a].compare(folded[b]);
-    return c != 0 ? c < 0 : (*entries)[a].name < (*entries)[b].name;
-  });
-  std::vector<FindEntry> sorted;
-  sorted.reserve(n);
-  for (uint32_t i : order) sorted.push_back(std::move((*entries)[i]));
-  entries->swap(sorted);
+  std::vector<uint32_t> order(n);
+  for (size_t i = 0; i < n; ++i) order[i] = static_cast<uint32_t>(i);
+  std::sort(order.begin(), order.end(),
+            [&](uint32_t a, uint32_t b) { return host::NameBefore(e[a].name, e[b].name); });
+  // Position i takes the entry at order[i]; a position done is marked by
+  // pointing at itself.
+  for (size_t i = 0; i < n; ++i) {
+    if (order[i] == i) continue;
+    FindEntry held = std::move(e[i]);
+    size_t at = i;
+    while (order[at] != i) {
+      size_t from = order[at];
+      e[at] = std::move(e[from]);
+      order[at] = static_cast<uint32_t>(at);
+      at = from;
+    }
+    e[at] = std::move(held);
+    order[at] = static_cast<uint32_t>(at);
+  }
 }
 
 bool IsDirectory(const std::string& path) {
@@ -696,16 +709,13 @@ void CloseLookupFolder(LookupFolder* folder) {
   folder->fd = -1;
   folder->host.clear();
   folder->listing = 0;
+  folder->names.clear();
+  folder->names.shrink_to_fit();
   folder->listed.clear();
+  folder->listed.shrink_to_fit();
 }
 
 namespace {
-
-std::string Folded(std::string_view name) {
-  std::string text(name);
-  for (char& c : text) c = host::FoldAscii(c);
-  return text;
-}
 
 // The stamp of the open folder `fd`; false when it cannot be taken.
 bool StampOf(int fd, DirectoryStamp* stamp) { return host::StampOpenDirectory(fd, stamp); }
@@ -714,6 +724,7 @@ bool StampOf(int fd, DirectoryStamp* stamp) { return host::StampOpenDirectory(fd
 // cannot be searched cannot be read from here either).
 bool ReadListing(const LookupFolder& folder) {
   folder.listing = 2;
+  folder.names.clear();
   folder.listed.clear();
   int fd = openat(folder.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
@@ -726,29 +737,46 @@ bool ReadListing(const LookupFolder& folder) {
   host::FolderEntries entries(fd);
   std::string_view name;
   unsigned char type = 0;
-  while (entries.Next(&name, &type)) folder.listed.push_back({Folded(name), std::string(name), type});
+  while (entries.Next(&name, &type)) {
+    folder.listed.push_back({static_cast<uint32_t>(folder.names.size()),
+                             static_cast<uint32_t>(name.size()), type});
+    folder.names.append(name);
+  }
   close(fd);
+  folder.names.shrink_to_fit();
   std::sort(folder.listed.begin(), folder.listed.end(),
-            [](const LookupFolder::Listed& a, const LookupFolder::Listed& b) {
-              int c = a.folded.compare(b.folded);
-              return c != 0 ? c < 0 : a.name < b.name;
+            [&](const LookupFolder::Listed& a, const LookupFolder::Listed& b) {
+              return host::NameBefore(folder.NameOf(a), folder.NameOf(b));
             });
   folder.listing = 1;
   return true;
 }
 
-// The listed names equal to `folded` but for ASCII case.
+// Folded order alone: names equal but for ASCII case are equal here.
+bool FoldedBefore(std::string_view a, std::string_view b) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    auto x = static_cast<unsigned char>(host::FoldAscii(a[i]));
+    auto y = static_cast<unsigned char>(host::FoldAscii(b[i]));
+    if (x != y) return x < y;
+  }
+  return a.size() < b.size();
+}
+
+// The listed names equal to `name` but for ASCII case (next to each other
+// in the search order).
 std::pair<std::vector<LookupFolder::Listed>::const_iterator,
           std::vector<LookupFolder::Listed>::const_iterator>
-Listed(const LookupFolder& folder, const std::string& folded) {
-  return std::equal_range(folder.listed.begin(), folder.listed.end(), folded,
-                          [](const auto& a, const auto& b) {
-                            if constexpr (std::is_same_v<std::decay_t<decltype(a)>, std::string>) {
-                              return a < b.folded;
-                            } else {
-                              return a.folded < b;
-                            }
-                          });
+Listed(const LookupFolder& folder, std::string_view name) {
+  auto first = std::lower_bound(folder.listed.begin(), folder.listed.end(), name,
+                                [&](const LookupFolder::Listed& a, std::string_view b) {
+                                  return FoldedBefore(folder.NameOf(a), b);
+                                });
+  auto last = std::upper_bound(first, folder.listed.end(), name,
+                               [&](std::string_view a, const LookupFolder::Listed& b) {
+                                 return FoldedBefore(a, folder.NameOf(b));
+                               });
+  return {first, last};
 }
 
 // True when the folder holds no name equal to `name` but for ASCII case, as
@@ -763,7 +791,7 @@ bool NoneFolded(const LookupFolder& folder, std::string_view name) {
   }
   if (folder.listing == 0 && !ReadListing(folder)) return false;
   if (folder.listing != 1) return false;
-  auto [first, last] = Listed(folder, Folded(name));
+  auto [first, last] = Listed(folder, name);
   return first == last;
 }
 
@@ -773,9 +801,9 @@ bool NoneFolded(const LookupFolder& folder, std::string_view name) {
 bool ListedFile(const LookupFolder& folder, std::string_view name, FindEntry* entry) {
   if (folder.listing == 0) ReadListing(folder);
   if (folder.listing != 1) return false;
-  auto [first, last] = Listed(folder, Folded(name));
+  auto [first, last] = Listed(folder, name);
   for (auto it = first; it != last; ++it) {
-    if (it->name != name) continue;
+    if (folder.NameOf(*it) != name) continue;
     if (it->type == DT_DIR || it->type == DT_LNK || it->type == DT_UNKNOWN) return false;
     entry->name.assign(name);
     entry->attr = host::AttributeOfType(name, it->type == DT_REG ? S_IFREG : S_IFIFO);

@@ -93,19 +93,23 @@ struct LookupFolder {
   int fd = -1;
   std::string host;  // its host path
   bool IsOpen() const { return fd >= 0; }
-  // Its names (folded to upper case, as they are, and the kind of entry),
-  // sorted, read at the first question they answer: whether a name is there
-  // (kPresence), or whether a name not there as written is there in another
-  // case. `listing` 0: not read yet, 1 read, 2 unreadable; `stamp` the
-  // folder's when they were read.
+  // Its names and the kinds of their entries in the search order, read at
+  // the first question they answer: whether a name is there (kPresence), or
+  // whether a name not there as written is there in another case. The names
+  // are kept one after another in `names`. `listing` 0: not read yet, 1
+  // read, 2 unreadable; `stamp` the folder's when they were read.
   struct Listed {
-    std::string folded;
-    std::string name;
+    uint32_t at = 0;
+    uint32_t size = 0;
     unsigned char type = 0;  // as the directory gives it (DT_REG, ...)
   };
   mutable int listing = 0;
+  mutable std::string names;
   mutable std::vector<Listed> listed;
   mutable DirectoryStamp stamp;
+  std::string_view NameOf(const Listed& l) const {
+    return std::string_view(names).substr(l.at, l.size);
+  }
 };
 
 // Opens the folder that `dos_dir` names when it exists as written (each
