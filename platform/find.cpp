@@ -713,6 +713,7 @@ void CloseLookupFolder(LookupFolder* folder) {
   folder->names.shrink_to_fit();
   folder->listed.clear();
   folder->listed.shrink_to_fit();
+  folder->next = 0;
 }
 
 namespace {
@@ -726,6 +727,7 @@ bool ReadListing(const LookupFolder& folder) {
   folder.listing = 2;
   folder.names.clear();
   folder.listed.clear();
+  folder.next = 0;
   int fd = openat(folder.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
   // The stamp comes before the names, so that a change made while they are
@@ -755,10 +757,10 @@ bool ReadListing(const LookupFolder& folder) {
 // Folded order alone: names equal but for ASCII case are equal here.
 bool FoldedBefore(std::string_view a, std::string_view b) {
   const size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    auto x = static_cast<unsigned char>(host::FoldAscii(a[i]));
-    auto y = static_cast<unsigned char>(host::FoldAscii(b[i]));
-    if (x != y) return x < y;
+  const size_t i = host::FoldedMismatch(a, b);
+  if (i < n) {
+    return static_cast<unsigned char>(host::FoldAscii(a[i])) <
+           static_cast<unsigned char>(host::FoldAscii(b[i]));
   }
   return a.size() < b.size();
 }
@@ -801,9 +803,35 @@ bool NoneFolded(const LookupFolder& folder, std::string_view name) {
 bool ListedFile(const LookupFolder& folder, std::string_view name, FindEntry* entry) {
   if (folder.listing == 0) ReadListing(folder);
   if (folder.listing != 1) return false;
-  auto [first, last] = Listed(folder, name);
-  for (auto it = first; it != last; ++it) {
-    if (folder.NameOf(*it) != name) continue;
+  // The questions mostly come in the search order (a walk's files): the
+  // search goes on from where the last one ended, in strides that double.
+  const auto& listed = folder.listed;
+  const size_t n = listed.size();
+  auto before = [&](size_t i) { return host::NameBefore(folder.NameOf(listed[i]), name); };
+  size_t low = 0;
+  size_t high = n;
+  size_t at = std::min(folder.next, n);
+  if (at < n && before(at)) {
+    size_t stride = 1;
+    low = at + 1;
+    while (low + stride - 1 < n && before(low + stride - 1)) {
+      low += stride;
+      stride *= 2;
+    }
+    high = std::min(n, low + stride - 1);
+  } else if (at > 0 && !before(at - 1)) {
+    high = at - 1;
+  } else {
+    low = at;
+    high = at;
+  }
+  auto it = std::lower_bound(listed.begin() + static_cast<std::ptrdiff_t>(low),
+                             listed.begin() + static_cast<std::ptrdiff_t>(high), name,
+                             [&](const LookupFolder::Listed& a, std::string_view b) {
+                               return host::NameBefore(folder.NameOf(a), b);
+                             });
+  folder.next = static_cast<size_t>(it - listed.begin());
+  if (it != listed.end() && folder.NameOf(*it) == name) {
     if (it->type == DT_DIR || it->type == DT_LNK || it->type == DT_UNKNOWN) return false;
     entry->name.assign(name);
     entry->attr = host::AttributeOfType(name, it->type == DT_REG ? S_IFREG : S_IFIFO);

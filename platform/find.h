@@ -106,6 +106,7 @@ struct LookupFolder {
   mutable int listing = 0;
   mutable std::string names;
   mutable std::vector<Listed> listed;
+  mutable size_t next = 0;  // where the last name was looked for in them
   mutable DirectoryStamp stamp;
   std::string_view NameOf(const Listed& l) const {
     return std::string_view(names).substr(l.at, l.size);

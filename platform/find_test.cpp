@@ -6,6 +6,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
 #include <vector>
 
@@ -447,4 +448,55 @@ TEST(Find, RecentChangesDependOnTheClockOfTheTimes) {
                        fs.f_type == 0xF2F52010;
   EXPECT_EQ(host::ChangedRecently(sx, fd, now), !clock_stamped);
   close(fd);
+}
+
+TEST(Find, PresenceInAFolderInAnyOrderOfQuestions) {
+  TempDir dir;
+  // Names that share long beginnings, some only in another case, and gaps.
+  std::vector<std::string> asked;
+  for (int i = 0; i < 300; ++i) {
+    std::string name = "file_with_a_long_name_" + std::to_string(1000 + i);
+    if (i % 3 != 0) dir.Write("t/" + (i % 7 == 0 ? "F" + name.substr(1) : name), "");
+    asked.push_back(name);
+  }
+  dir.MakeDir("t/file_with_a_long_name_1001x");
+  asked.push_back("file_with_a_long_name_1001x");
+  asked.push_back("zzz");
+  asked.push_back("a");
+  std::vector<std::string> sorted = asked;
+  std::sort(sorted.begin(), sorted.end(), host::NameBefore);
+  std::vector<std::string> reversed(sorted.rbegin(), sorted.rend());
+  std::vector<std::string> mixed = sorted;
+  for (size_t i = 0; i < mixed.size(); i += 2) std::swap(mixed[i], mixed[mixed.size() - 1 - i]);
+  std::vector<std::vector<std::string>> orders = {sorted, reversed, mixed};
+  // Forward in steps of several names, from several starts.
+  for (size_t step : {2, 3, 5, 7, 13, 31, 64}) {
+    for (size_t start = 0; start < step; start += 1 + step / 3) {
+      std::vector<std::string> sparse;
+      for (size_t i = start; i < sorted.size(); i += step) sparse.push_back(sorted[i]);
+      orders.push_back(sparse);
+    }
+  }
+  for (const auto& names : orders) {
+    const auto* order = &names;
+    LookupFolder folder;
+    ASSERT_EQ(OpenLookupFolder(dir.path() + "/t", &folder), 0);
+    for (const std::string& name : *order) {
+      SCOPED_TRACE(name);
+      std::vector<FindEntry> buf(1);
+      uint16_t handle = kNewSearchHandle, count = 0;
+      uint16_t searched = DosFindFirst(dir.DosPath() + "\\t\\" + name, &handle, 0x27, buf, &count);
+      DosFindClose(handle);
+      FindEntry entry;
+      uint16_t code = FindInFolder(folder, name, 0x27, FindDepth::kPresence, &entry);
+      // 2 leaves the name to the search: one there only in another case.
+      if (code == rc::kFileNotFound) {
+        EXPECT_EQ(searched, rc::kOk);
+        EXPECT_NE(buf[0].name, name);
+      } else {
+        EXPECT_EQ(code, searched == rc::kOk ? rc::kOk : rc::kNoMoreFiles);
+      }
+    }
+    CloseLookupFolder(&folder);
+  }
 }

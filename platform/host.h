@@ -22,6 +22,9 @@ inline char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char
 bool EqualFolded(std::string_view a, std::string_view b);
 // The search order: names by their folded form, ties by bytes.
 bool NameBefore(std::string_view a, std::string_view b);
+// The first place where `a` and `b` differ but for ASCII case (the shorter
+// length when one begins the other).
+size_t FoldedMismatch(std::string_view a, std::string_view b);
 
 // The name in directory `dir` equal to `name` but for ASCII case, first in
 // the search order; "" when there is none, or when the folder cannot be read

@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -138,5 +141,34 @@ TEST(Paths, FoldedNamesFollowChangesOfTheirFolder) {
     std::filesystem::remove(d + "/Abc");
     EXPECT_EQ(host::FindFolded(d, "ABC"), "");
     dir.Write("d/Abc", "");
+  }
+}
+
+TEST(Paths, SearchOrderOfNamesWithLongCommonBeginnings) {
+  // The order as a plain loop over folded bytes gives it.
+  auto reference = [](std::string_view a, std::string_view b) {
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+      auto x = static_cast<unsigned char>(host::FoldAscii(a[i]));
+      auto y = static_cast<unsigned char>(host::FoldAscii(b[i]));
+      if (x != y) return x < y;
+    }
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+  };
+  const std::string base = "file_with_a_longer_name_";  // 24 bytes
+  std::vector<std::string> names = {"", "a", "A", "b", "_"};
+  for (size_t at : {0, 7, 8, 9, 15, 16, 23, 24, 25}) {
+    for (std::string tail : {"x", "X", "xa", "Xa", "y", "", "~", "\xE9"}) {
+      std::string name = base + "00";
+      name.insert(std::min(at, name.size()), tail);
+      names.push_back(name);
+      std::string upper = name;
+      for (char& c : upper) c = host::FoldAscii(c);
+      names.push_back(upper);
+    }
+  }
+  for (const std::string& a : names) {
+    for (const std::string& b : names) {
+      ASSERT_EQ(host::NameBefore(a, b), reference(a, b)) << "'" << a << "' '" << b << "'";
+    }
   }
 }
