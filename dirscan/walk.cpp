@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,7 +16,7 @@ void WriteEntry(ScanControl* sc, char kind, const char* text, size_t length) {
   sc->out[0] = static_cast<unsigned char>(kind);
   sc->out[1] = static_cast<unsigned char>(n & 0xFF);
   sc->out[2] = static_cast<unsigned char>(n >> 8);
-  for (size_t i = 0; i < length; ++i) sc->out[3 + i] = static_cast<unsigned char>(text[i]);
+  std::memcpy(sc->out + 3, text, length);
   sc->out[3 + length] = '\0';
   sc->out += length + 4;
   sc->space -= static_cast<uint32_t>(length + 4);

@@ -556,14 +556,14 @@ bool ChangedRecently(const struct statx& sx, int fd, const struct timespec& now)
 
 bool FolderEntries::Next(std::string_view* name, unsigned char* type) {
   while (at_ >= end_) {
-    if (buffer_.empty()) buffer_.resize(32768);
-    ssize_t n = getdents64(fd_, buffer_.data(), buffer_.size());
+    if (buffer_ == nullptr) buffer_.reset(new char[kBufferSize]);
+    ssize_t n = getdents64(fd_, buffer_.get(), kBufferSize);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     at_ = 0;
     end_ = static_cast<size_t>(n);
   }
-  const auto* e = reinterpret_cast<const struct dirent64*>(buffer_.data() + at_);
+  const auto* e = reinterpret_cast<const struct dirent64*>(buffer_.get() + at_);
   at_ += e->d_reclen;
   *name = e->d_name;
   *type = e->d_type;
@@ -755,15 +755,7 @@ bool ReadListing(const LookupFolder& folder) {
 }
 
 // Folded order alone: names equal but for ASCII case are equal here.
-bool FoldedBefore(std::string_view a, std::string_view b) {
-  const size_t n = std::min(a.size(), b.size());
-  const size_t i = host::FoldedMismatch(a, b);
-  if (i < n) {
-    return static_cast<unsigned char>(host::FoldAscii(a[i])) <
-           static_cast<unsigned char>(host::FoldAscii(b[i]));
-  }
-  return a.size() < b.size();
-}
+bool FoldedBefore(std::string_view a, std::string_view b) { return host::CompareFolded(a, b) < 0; }
 
 // The listed names equal to `name` but for ASCII case (next to each other
 // in the search order).

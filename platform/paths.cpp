@@ -25,37 +25,6 @@ bool EqualFolded(std::string_view a, std::string_view b) {
   return true;
 }
 
-size_t FoldedMismatch(std::string_view a, std::string_view b) {
-  const size_t n = a.size() < b.size() ? a.size() : b.size();
-  size_t i = 0;
-  while (i < n) {
-    // Equal bytes are passed over eight at a time: names of one folder
-    // often share a long beginning.
-    while (i + 8 <= n) {
-      uint64_t x;
-      uint64_t y;
-      std::memcpy(&x, a.data() + i, 8);
-      std::memcpy(&y, b.data() + i, 8);
-      if (x != y) break;
-      i += 8;
-    }
-    while (i < n && a[i] == b[i]) ++i;
-    if (i == n || FoldAscii(a[i]) != FoldAscii(b[i])) return i;
-    ++i;
-  }
-  return n;
-}
-
-bool NameBefore(std::string_view a, std::string_view b) {
-  const size_t n = a.size() < b.size() ? a.size() : b.size();
-  const size_t i = FoldedMismatch(a, b);
-  if (i < n) {
-    return static_cast<unsigned char>(FoldAscii(a[i])) < static_cast<unsigned char>(FoldAscii(b[i]));
-  }
-  if (a.size() != b.size()) return a.size() < b.size();
-  return a < b;
-}
-
 namespace {
 
 // An answer of FindFolded and the stamp of its directory when it was read:

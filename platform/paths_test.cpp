@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -169,6 +170,21 @@ TEST(Paths, SearchOrderOfNamesWithLongCommonBeginnings) {
   for (const std::string& a : names) {
     for (const std::string& b : names) {
       ASSERT_EQ(host::NameBefore(a, b), reference(a, b)) << "'" << a << "' '" << b << "'";
+    }
+  }
+  // Every byte value folds eight at a time as it does alone, whatever its
+  // neighbours.
+  for (int v = 0; v < 256; ++v) {
+    const unsigned char bytes[8] = {static_cast<unsigned char>(v), 'a', 'z', '{', '@',
+                                    0xE1, static_cast<unsigned char>(v ^ 0x20), 0xFF};
+    uint64_t word;
+    std::memcpy(&word, bytes, 8);
+    const uint64_t folded = host::FoldAscii8(word);
+    unsigned char out[8];
+    std::memcpy(out, &folded, 8);
+    for (int i = 0; i < 8; ++i) {
+      ASSERT_EQ(out[i], static_cast<unsigned char>(host::FoldAscii(static_cast<char>(bytes[i]))))
+          << v << " at " << i;
     }
   }
 }
