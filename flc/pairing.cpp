@@ -142,8 +142,7 @@ void FlcWalkPairs(FlcRun* run, const PairPlan& plan, const ResolvedPath& path1,
   uint16_t mode = ZeldirMode(plan.kind == kPairPatterns ? ' ' : 'A', 'S');
   // The folders of the current relative path on both sides, held open while
   // the walk is in them: the files are looked up and opened in there, not
-  // by their whole paths. `held` is the relative path a folder was opened
-  // for (one that could not be opened is looked up by path).
+  // by their whole paths.
   FolderPair folders;
   // The names shown and the paths looked up, made anew for each file.
   std::string shown[2];

@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <map>
-#include <type_traits>
 #include <utility>
 #include <vector>
 

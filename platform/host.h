@@ -1,16 +1,14 @@
 // Pieces of the platform layer shared between its files; not for programs.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
-
-#include <sys/stat.h>
-
-#include <ctime>
 
 #include "platform/find.h"
 
@@ -21,8 +19,9 @@ inline bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 // ASCII letter a-z folded to A-Z.
 inline char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// ASCII case-insensitive equality and ordering (a-z folded to A-Z).
+// ASCII case-insensitive equality (a-z folded to A-Z).
 bool EqualFolded(std::string_view a, std::string_view b);
+
 // Eight bytes with the letters a-z folded to A-Z.
 inline uint64_t FoldAscii8(uint64_t x) {
   constexpr uint64_t kOnes = 0x0101010101010101ull;
