@@ -34,6 +34,9 @@ struct ScanControl {
   char drive[3] = {'C', ':', '\0'};
   // The full path of the scan: the directory walked, or the file.
   std::string path;
+  // Its host path and the code of finding it (0: found).
+  std::string host;
+  uint16_t host_code = 0;
   // Set once an entry did not fit, or the count word is used up.
   bool full = false;
   bool wildcard = false;
@@ -60,7 +63,8 @@ bool EmitPath(ScanControl* sc, const std::string& text, char kind);
 // `full` and takes back the file. False when it did not fit.
 bool EmitFile(ScanControl* sc, std::string_view name);
 
-// Lists the matching files of `sc->path`, then (when recursing) walks its
+// Lists the matching files of `sc->path` (read under `sc->host`, which the
+// scan found; `sc->host_code` its code), then (when recursing) walks its
 // subdirectories depth-first, skipping the files of earlier calls. Within one
 // process a call that continues the previous call's scan (same path, pattern,
 // attributes and walk, and the count that call gave back) goes on from where

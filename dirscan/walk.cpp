@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,7 +16,7 @@ void WriteEntry(ScanControl* sc, char kind, const char* text, size_t length) {
   sc->out[0] = static_cast<unsigned char>(kind);
   sc->out[1] = static_cast<unsigned char>(n & 0xFF);
   sc->out[2] = static_cast<unsigned char>(n >> 8);
-  for (size_t i = 0; i < length; ++i) sc->out[3 + i] = static_cast<unsigned char>(text[i]);
+  std::memcpy(sc->out + 3, text, length);
   sc->out[3 + length] = '\0';
   sc->out += length + 4;
   sc->space -= static_cast<uint32_t>(length + 4);
@@ -242,11 +243,12 @@ bool EmitFile(ScanControl* sc, std::string_view name) {
 }
 
 void WalkDirectory(ScanControl* sc) {
-  // The directory is read under its host name, found once per call: the
-  // typed part of the path is upper-cased and each of its components would
-  // otherwise be looked for again at every directory of the walk.
-  std::string host;
-  uint16_t code = ResolvePath(sc->path + "\\", &host);
+  // The directory is read under its host name, found once per call (by the
+  // scan): the typed part of the path is upper-cased and each of its
+  // components would otherwise be looked for again at every directory of the
+  // walk.
+  const std::string& host = sc->host;
+  uint16_t code = sc->host_code;
   WalkMemory& memory = Memory();
   if (code != rc::kOk) {
     memory.valid = false;

@@ -6,6 +6,7 @@
 
 #include "dirscan/scan_control.h"
 #include "platform/find.h"
+#include "platform/paths.h"
 #include "platform/system.h"
 #include "platform/text.h"
 
@@ -41,11 +42,17 @@ void Scan(ScanControl* sc, char* path_name) {
   }
 
   bool root = path.size() == 2;
+  // The host path is found once, for the probe and for the walk: the typed
+  // part of the path is upper-cased, and each of its components that is not
+  // there as written is looked for in its whole directory.
+  sc->host_code = ResolvePath(path + "\\", &sc->host);
   FindEntry probe;
   if (!root) {
     uint16_t handle = sc->find_handle;
     uint16_t n = 0;
-    uint16_t code = DosFindFirst(path, &handle, sc->attributes | kAttrDirectory,
+    // Looked for under its host path, it is found as under the typed one.
+    const std::string& probed = sc->host_code == 0 ? sc->host : path;
+    uint16_t code = DosFindFirst(probed, &handle, sc->attributes | kAttrDirectory,
                                  std::span<FindEntry>(&probe, 1), &n);
     DosFindClose(handle);
     if (code != 0 || n == 0) {

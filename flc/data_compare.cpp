@@ -18,6 +18,9 @@ constexpr uint16_t kFilesAnyKind = 0x0027;
 // out block by block. A read gives a short count only at the end of a file,
 // so the blocks are the ones that reading 2048 bytes at a time would give.
 constexpr uint32_t kChunkSize = 256 * 1024;
+// The first chunk of a file is smaller: files that differ mostly do so near
+// their start, and a pair stops after its fifteenth differing row.
+constexpr uint32_t kFirstChunkSize = 32 * 1024;
 
 class BlockReader {
  public:
@@ -51,7 +54,7 @@ class BlockReader {
     at_ = 0;
     have_ = 0;
     uint32_t done = 0;
-    uint16_t code = DosRead(handle_, buffer_, chunk_, &done);
+    uint16_t code = ReadToKnownEnd(handle_, buffer_, chunk_, Left(), &done);
     if (code != 0 && chunk_ > kFlcBlockSize) {
       // Read the failing chunk again block by block, so that the blocks
       // before the bad one are compared as they would be one by one.
@@ -64,14 +67,24 @@ class BlockReader {
     have_ = done;
     position_ += done;
     ended_ = done < chunk_ && position_ >= size_;
+    if (chunk_ == kFirstChunkSize) chunk_ = kChunkSize;
     return 0;
+  }
+
+  // The bytes from the position to the end the search found, for a read
+  // that need not ask again once it came back short there. A file of no
+  // size may be one whose size the system does not know (as in /proc): it
+  // is read until the system says it ended.
+  uint64_t Left() const {
+    if (size_ == UINT64_MAX || size_ == 0) return UINT64_MAX;
+    return position_ < size_ ? size_ - position_ : 0;
   }
 
   FileHandle handle_;
   bool opened_;
   unsigned char* buffer_;
   uint64_t position_;
-  uint32_t chunk_ = kChunkSize;
+  uint32_t chunk_ = kFirstChunkSize;
   uint32_t have_ = 0;
   uint32_t at_ = 0;
   uint64_t size_;
@@ -87,10 +100,17 @@ unsigned char* ReadBuffer(int which) {
   return buffers[which];
 }
 
-uint16_t OpenSource(const std::string& name, const FileStatus* info, FileHandle* handle,
-                    bool* opened) {
+uint16_t OpenSource(const std::string& name, const FileStatus* info, FileHandle given,
+                    FileHandle* handle, bool* opened) {
   *opened = !FlcIsSpecialFile(info);
-  if (!*opened) return 0;
+  if (!*opened) {
+    if (given != kNotOpened) DosClose(given);
+    return 0;
+  }
+  if (given != kNotOpened) {
+    *handle = given;
+    return 0;
+  }
   uint16_t action = 0;
   return DosOpen(name, handle, &action, 0, kFilesAnyKind, kOpenExisting, kReadDenyWrite);
 }
@@ -125,6 +145,14 @@ bool FlcIsSpecialFile(const FileStatus* info) {
 }
 
 void FlcResetDumpRows(char* row1, char* row2, int entries) {
+  if (entries == kFlcRowEntries) {
+    // The rows of every pair start as this text.
+    static const char kEmpty[kFlcRowText] =
+        ".. .. .. .. .. .. .. .. .. .. .. .. .. .. .. ..";
+    std::memcpy(row1, kEmpty, sizeof kEmpty);
+    std::memcpy(row2, kEmpty, sizeof kEmpty);
+    return;
+  }
   for (char* row : {row1, row2}) {
     for (int j = 0; j < entries; ++j) std::memcpy(row + j * 3, ".. ", 3);
     row[entries * 3 - 1] = '\0';
@@ -137,6 +165,12 @@ uint16_t FlcCompareData(FlcRun* run, const std::string& name1, const std::string
 
 uint16_t FlcCompareData(FlcRun* run, const std::string& name1, const std::string& name2,
                         const FileStatus* info1, const FileStatus* info2) {
+  return FlcCompareData(run, name1, name2, info1, info2, kNotOpened, kNotOpened);
+}
+
+uint16_t FlcCompareData(FlcRun* run, const std::string& name1, const std::string& name2,
+                        const FileStatus* info1, const FileStatus* info2, FileHandle given1,
+                        FileHandle given2) {
   const FlcSettings& s = run->settings;
   char row1[kFlcRowText];
   char row2[kFlcRowText];
@@ -145,6 +179,9 @@ uint16_t FlcCompareData(FlcRun* run, const std::string& name1, const std::string
   unsigned char* buffer1 = ReadBuffer(0);
   unsigned char* buffer2 = ReadBuffer(1);
   if (buffer1 == nullptr || buffer2 == nullptr) {
+    for (FileHandle given : {given1, given2}) {
+      if (given != kNotOpened) DosClose(given);
+    }
     std::fprintf(run->err, "ZELCMP021 : MEMORY ALLOCATE ERROR\n");
     return 8;
   }
@@ -153,12 +190,13 @@ uint16_t FlcCompareData(FlcRun* run, const std::string& name1, const std::string
   FileHandle file2 = 0;
   bool opened1 = false;
   bool opened2 = false;
-  uint16_t code = OpenSource(name1, info1, &file1, &opened1);
+  uint16_t code = OpenSource(name1, info1, given1, &file1, &opened1);
   if (code != 0) {
+    if (given2 != kNotOpened) DosClose(given2);
     std::fprintf(run->err, "ZELFLC041 : FILE1 OPEN ERROR !! rc=%d\n", code);
     return code;
   }
-  code = OpenSource(name2, info2, &file2, &opened2);
+  code = OpenSource(name2, info2, given2, &file2, &opened2);
   if (code != 0) {
     std::fprintf(run->err, "ZELFLC042 : FILE2 OPEN ERROR !! rc=%d\n", code);
     CloseSource(file1, opened1);

@@ -33,3 +33,8 @@ uint16_t FlcCompareData(FlcRun* run, const std::string& name1, const std::string
 // file of no size (system attribute, size 0) is read as empty, not opened.
 uint16_t FlcCompareData(FlcRun* run, const std::string& name1, const std::string& name2,
                         const FileStatus* info1, const FileStatus* info2);
+// The same with either file already opened for reading (kNotOpened: opened
+// here by its name); the handles are closed here.
+uint16_t FlcCompareData(FlcRun* run, const std::string& name1, const std::string& name2,
+                        const FileStatus* info1, const FileStatus* info2, FileHandle opened1,
+                        FileHandle opened2);

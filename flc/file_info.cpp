@@ -3,6 +3,7 @@
 #include "flc/data_compare.h"
 #include "flc/external_compare.h"
 #include "flc/texts.h"
+#include "platform/files.h"
 #include "platform/result_codes.h"
 #include "platform/text.h"
 
@@ -14,10 +15,19 @@ constexpr uint16_t kFilesAnyKind = 0x0027;
 
 enum class Found { kYes, kNo, kError };
 
-Found LookUp(const FlcRun& run, const std::string& name, FindEntry* entry, uint16_t* code) {
+// Looks `file` up, in its folder first when it has one; with
+// kRecordAndOpen a regular file found there may come opened in `*opened`.
+Found LookUp(const FlcRun& run, const FlcPairFile& file, FindDepth depth, FindEntry* entry,
+             uint16_t* code, FileHandle* opened) {
+  *opened = kNotOpened;
+  if (file.folder != nullptr) {
+    uint16_t found = FindInFolder(*file.folder, file.leaf, kFilesAnyKind, depth, entry, opened);
+    if (found == rc::kOk) return Found::kYes;
+    if (found == rc::kNoMoreFiles) return Found::kNo;
+  }
   uint16_t handle = run.find_handle;
   uint16_t n = 0;
-  *code = DosFindFirst(name, &handle, kFilesAnyKind, std::span<FindEntry>(entry, 1), &n);
+  *code = DosFindFirst(file.path, &handle, kFilesAnyKind, std::span<FindEntry>(entry, 1), &n);
   DosFindClose(handle);
   if (*code == rc::kOk && n == 1) return Found::kYes;
   if (*code == rc::kOk || *code == rc::kFileNotFound || *code == rc::kPathNotFound ||
@@ -25,6 +35,10 @@ Found LookUp(const FlcRun& run, const std::string& name, FindEntry* entry, uint1
     return Found::kNo;
   }
   return Found::kError;
+}
+
+void CloseOpened(FileHandle handle) {
+  if (handle != kNotOpened) DosClose(handle);
 }
 
 void PrintSeparator(const FlcRun& run) {
@@ -86,14 +100,47 @@ void FlcPrintNameLine(const FlcRun& run, const std::string& name, int number) {
 }
 
 void FlcPrintInfoLine(const FlcRun& run, const FileStatus& info) {
+  // The two files of a pair of copies show the same line: the last line
+  // made is kept and written again while its values are the same.
+  struct Made {
+    int language = -1;
+    uint64_t size = 0;
+    uint16_t attr = 0;
+    uint16_t date = 0;
+    uint16_t time = 0;
+    int length = 0;
+    char text[128] = {};
+  };
+  static thread_local Made last;
   uint8_t lang = run.settings.language;
+  if (last.language == lang && last.size == info.size && last.attr == info.attr &&
+      last.date == info.write_date && last.time == info.write_time) {
+    std::fwrite(last.text, 1, static_cast<size_t>(last.length), run.out);
+    return;
+  }
   char attr[5];
   AttrText(info.attr, attr);
   char stamp[20];
   FatDateTimeText(info.write_date, info.write_time, Seconds::kShow, stamp);
-  std::fprintf(run.out, "             %s(%9ld),%s(%s),%s(%s)\n", FlcTextOf(FlcText::kSize, lang),
-               static_cast<long>(info.size), FlcTextOf(FlcText::kAttribute, lang), attr,
-               FlcTextOf(FlcText::kDateTime, lang), stamp);
+  Made made;
+  made.length = std::snprintf(made.text, sizeof made.text, "             %s(%9ld),%s(%s),%s(%s)\n",
+                              FlcTextOf(FlcText::kSize, lang), static_cast<long>(info.size),
+                              FlcTextOf(FlcText::kAttribute, lang), attr,
+                              FlcTextOf(FlcText::kDateTime, lang), stamp);
+  if (made.length < 0 || static_cast<size_t>(made.length) >= sizeof made.text) {
+    last.language = -1;
+    std::fprintf(run.out, "             %s(%9ld),%s(%s),%s(%s)\n", FlcTextOf(FlcText::kSize, lang),
+                 static_cast<long>(info.size), FlcTextOf(FlcText::kAttribute, lang), attr,
+                 FlcTextOf(FlcText::kDateTime, lang), stamp);
+    return;
+  }
+  made.language = lang;
+  made.size = info.size;
+  made.attr = info.attr;
+  made.date = info.write_date;
+  made.time = info.write_time;
+  last = made;
+  std::fwrite(last.text, 1, static_cast<size_t>(last.length), run.out);
 }
 
 void FlcCompareFileInfo(FlcRun* run, const std::string& name1, const std::string& name2, int pass) {
@@ -102,10 +149,24 @@ void FlcCompareFileInfo(FlcRun* run, const std::string& name1, const std::string
 
 void FlcCompareFileInfo(FlcRun* run, const std::string& name1, const std::string& name2, int pass,
                         const std::string& path1, const std::string& path2) {
+  FlcComparePair(run, {name1, path1, nullptr, {}}, {name2, path2, nullptr, {}}, pass);
+}
+
+void FlcComparePair(FlcRun* run, const FlcPairFile& pair1, const FlcPairFile& pair2, int pass) {
+  const std::string& name1 = pair1.shown;
+  const std::string& name2 = pair2.shown;
+  // Tree 1's pass compares the contents: the files it finds in their folders
+  // are opened there at once (their stored bits read from the open file).
+  const bool bytes = run->settings.external_mode == kFlcCompareBytes;
+  const FindDepth depth = bytes ? FindDepth::kRecordAndOpen : FindDepth::kRecord;
   FindEntry file1;
   FindEntry file2;
+  FileHandle opened1 = kNotOpened;
+  FileHandle opened2 = kNotOpened;
   uint16_t code = 0;
-  Found found1 = LookUp(*run, path1, &file1, &code);
+  // Tree 2's pass only asks whether tree 1 holds the file.
+  Found found1 = LookUp(*run, pair1, pass == kFlcPassTree2 ? FindDepth::kPresence : depth, &file1,
+                        &code, &opened1);
   if (found1 == Found::kError) {
     std::fprintf(run->err, "ZELFLC031 : FILE SEARCH ERROR !! rc=%d\n", code);
     return;
@@ -113,8 +174,10 @@ void FlcCompareFileInfo(FlcRun* run, const std::string& name1, const std::string
   // Tree 2's pass has nothing to say of a file that tree 1 holds; the file
   // of tree 2 was found by the walk a moment ago and is not looked up again.
   if (pass == kFlcPassTree2 && found1 == Found::kYes) return;
-  Found found2 = LookUp(*run, path2, &file2, &code);
+  Found found2 = LookUp(*run, pair2, pass == kFlcPassTree2 ? FindDepth::kRecord : depth, &file2,
+                        &code, &opened2);
   if (found2 == Found::kError) {
+    CloseOpened(opened1);
     std::fprintf(run->err, "ZELFLC032 : FILE SEARCH ERROR !! rc=%d\n", code);
     return;
   }
@@ -148,12 +211,15 @@ void FlcCompareFileInfo(FlcRun* run, const std::string& name1, const std::string
   }
   if (found1 == Found::kYes && found2 == Found::kYes) {
     PrintDifferences(*run, file1, file2);
-    if (run->settings.external_mode == kFlcCompareBytes) {
-      FlcCompareData(run, path1, path2, &file1, &file2);
+    if (bytes) {
+      FlcCompareData(run, pair1.path, pair2.path, &file1, &file2, opened1, opened2);
+      opened1 = opened2 = kNotOpened;
     } else {
       ++run->work_file_number;
       FlcRunExternalCompare(run, name1, name2, &file1, &file2);
     }
   }
+  CloseOpened(opened1);
+  CloseOpened(opened2);
   std::fprintf(run->out, "\n\n");
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "flc/settings.h"
 #include "platform/find.h"
@@ -20,6 +21,19 @@ void FlcCompareFileInfo(FlcRun* run, const std::string& name1, const std::string
 // the system the case-blind search of every typed component.
 void FlcCompareFileInfo(FlcRun* run, const std::string& name1, const std::string& name2, int pass,
                         const std::string& path1, const std::string& path2);
+
+// One file of a pair: the name it is shown by, the path it is looked up and
+// read under, and, where the walk holds the folder that should hold it open,
+// that folder and the file's name in it (looked up there first).
+struct FlcPairFile {
+  const std::string& shown;
+  const std::string& path;
+  const LookupFolder* folder = nullptr;
+  std::string_view leaf;
+};
+
+// FlcCompareFileInfo for two files given as above.
+void FlcComparePair(FlcRun* run, const FlcPairFile& file1, const FlcPairFile& file2, int pass);
 
 // "FILE NAME n: " and the name in 64-character pieces, one line each.
 void FlcPrintNameLine(const FlcRun& run, const std::string& name, int number);

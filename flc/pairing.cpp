@@ -36,6 +36,34 @@ size_t BasePosition(const std::string& directory) {
   return directory.size();
 }
 
+// The folder of the current relative path on each side, opened when a file
+// in it is first looked up and closed when the walk moves on.
+class FolderPair {
+ public:
+  FolderPair() = default;
+  FolderPair(const FolderPair&) = delete;
+  FolderPair& operator=(const FolderPair&) = delete;
+  ~FolderPair() {
+    for (LookupFolder& folder : folders_) CloseLookupFolder(&folder);
+  }
+
+  // The open folder `top` + `relative` of `side`; nullptr when it cannot be
+  // opened as written (its files are then looked up by their paths).
+  const LookupFolder* For(int side, const std::string& top, const std::string& relative) {
+    if (!tried_[side] || held_[side] != relative) {
+      tried_[side] = true;
+      held_[side] = relative;
+      OpenLookupFolder(top + relative, &folders_[side]);
+    }
+    return folders_[side].IsOpen() ? &folders_[side] : nullptr;
+  }
+
+ private:
+  LookupFolder folders_[2];
+  std::string held_[2];
+  bool tried_[2] = {false, false};
+};
+
 }  // namespace
 
 bool FlcResolvePath(const FlcRun& run, const std::string& path, ResolvedPath* resolved) {
@@ -112,26 +140,52 @@ void FlcWalkPairs(FlcRun* run, const PairPlan& plan, const ResolvedPath& path1,
     }
   }
   uint16_t mode = ZeldirMode(plan.kind == kPairPatterns ? ' ' : 'A', 'S');
+  // The folders of the current relative path on both sides, held open while
+  // the walk is in them: the files are looked up and opened in there, not
+  // by their whole paths.
+  FolderPair folders;
+  // The names shown and the paths looked up, made anew for each file.
+  std::string shown[2];
+  std::string path[2];
+  size_t folder_length[2][2] = {};
+  // Each file's name goes behind its folder's.
+  auto enter_folder = [&](const std::string& relative) {
+    for (int side = 0; side < 2; ++side) {
+      shown[side].assign(prefix[side]).append(relative);
+      path[side].assign(lookup[side]).append(relative);
+      folder_length[side][0] = shown[side].size();
+      folder_length[side][1] = path[side].size();
+    }
+  };
   for (int k = 0; k < 2; ++k) {
     int pass = k == 0 ? kFlcPassTree1 : kFlcPassTree2;
     // The scan upper-cases its path in place, so it gets a copy of its own;
     // each call of the scan gets the same text.
     std::vector<char> text = Writable(pair[k]);
     std::string relative = "\\";
+    enter_folder(relative);
     uint16_t count = 0;
     while (uint16_t files = run->scan(&count, text.data(), mode, scan.data(), kScanBufferSize)) {
       ScanEntryReader reader(scan.data(), scan.size());
       ScanEntry entry;
       for (uint16_t seen = 0; seen < files && reader.Next(&entry);) {
         if (entry.kind == kEntryPath) {
-          relative = entry.name.size() > base[k] ? std::string(entry.name.substr(base[k])) : "";
+          relative.assign(entry.name.size() > base[k] ? entry.name.substr(base[k]) : "");
           relative += '\\';
+          enter_folder(relative);
         } else if (entry.kind == kEntryFile) {
           ++seen;
-          std::string name(entry.name);
-          std::string tail = relative + name;
-          FlcCompareFileInfo(run, prefix[0] + tail, prefix[1] + tail, pass, lookup[0] + tail,
-                             lookup[1] + tail);
+          for (int side = 0; side < 2; ++side) {
+            shown[side].resize(folder_length[side][0]);
+            shown[side].append(entry.name);
+            path[side].resize(folder_length[side][1]);
+            path[side].append(entry.name);
+          }
+          // Tree 2's pass asks only tree 1 whether it holds the file.
+          const LookupFolder* folder1 = folders.For(0, lookup[0], relative);
+          const LookupFolder* folder2 = k == 0 ? folders.For(1, lookup[1], relative) : nullptr;
+          FlcComparePair(run, {shown[0], path[0], folder1, entry.name},
+                         {shown[1], path[1], folder2, entry.name}, pass);
         }
       }
     }

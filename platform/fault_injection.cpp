@@ -57,4 +57,6 @@ bool FailsNow(Point point, uint16_t* code) {
   return true;
 }
 
+bool IsArmed(Point point) { return any_armed && At(point).on; }
+
 }  // namespace fault

@@ -35,5 +35,8 @@ uint32_t BytesAllowed(Point point, uint32_t size, uint16_t* code);
 void CountBytes(Point point, uint32_t n);
 // True when this call at `point` is to fail (`*code` set).
 bool FailsNow(Point point, uint16_t* code);
+// True while `point` is armed (nothing counted), for the platform's shortcuts
+// that leave the armed call to do the work.
+bool IsArmed(Point point);
 
 }  // namespace fault

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -106,6 +107,11 @@ uint16_t DosOpen(std::string_view name, FileHandle* handle, uint16_t* action,
 }
 
 uint16_t DosRead(FileHandle handle, void* buffer, uint32_t size, uint32_t* done) {
+  return ReadToKnownEnd(handle, buffer, size, UINT64_MAX, done);
+}
+
+uint16_t ReadToKnownEnd(FileHandle handle, void* buffer, uint32_t size, uint64_t left,
+                        uint32_t* done) {
   uint32_t total = 0;
   char* out = static_cast<char*>(buffer);
   // A test may make a file read fail part way: the bytes before the failure
@@ -123,8 +129,11 @@ uint16_t DosRead(FileHandle handle, void* buffer, uint32_t size, uint32_t* done)
       return CodeFromErrno(errno, nullptr, IoDirection::kRead);
     }
     if (n == 0) break;
+    const bool short_read = static_cast<uint32_t>(n) < allowed - total;
     total += static_cast<uint32_t>(n);
     if (handle > kStdErr) fault::CountBytes(fault::Point::kRead, static_cast<uint32_t>(n));
+    // A regular file read short at its known end is at its end.
+    if (short_read && total >= left) break;
     // A terminal or pipe hands over what it has; do not wait for more.
     if (handle == kStdIn && isatty(handle)) break;
   }

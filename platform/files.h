@@ -40,6 +40,13 @@ uint16_t DosOpen(std::string_view name, FileHandle* handle, uint16_t* action,
 // Reads up to `size` bytes; `*done` is short only at the end of the file. A
 // failure gives its code, `*done` the bytes read before it.
 uint16_t DosRead(FileHandle handle, void* buffer, uint32_t size, uint32_t* done);
+// DosRead for a regular file of which the caller knows that `left` bytes
+// remain to its end (its size from the search record, less the position): a
+// read that comes back short once `left` bytes are in is its end, and the
+// system is not asked again only to be told so. A file that has grown since
+// is read on as DosRead does until a read comes back short.
+uint16_t ReadToKnownEnd(FileHandle handle, void* buffer, uint32_t size, uint64_t left,
+                        uint32_t* done);
 // Writes `size` bytes. Flushes stdout and stderr first for handles 1 and 2.
 uint16_t DosWrite(FileHandle handle, const void* buffer, uint32_t size, uint32_t* done);
 // Moves the file pointer: method 0 from the start, 1 from the current

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/fault_injection.h"
 #include "platform/result_codes.h"
 #include "platform/test_support.h"
 
@@ -91,6 +92,38 @@ TEST(Files, CreateWriteSeekReadTruncate) {
   EXPECT_EQ(ReadFileText(dir.path() + "/New.Dat"), std::string(3, '\0'));
   EXPECT_EQ(DosDelete("NEW.DAT"), 0);
   EXPECT_FALSE(std::filesystem::exists(dir.path() + "/New.Dat"));
+}
+
+TEST(Files, ReadToKnownEndStopsAtAShortReadThere) {
+  // A pipe whose writer stays open shows it: asking again would wait.
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  ASSERT_EQ(write(ends[1], "hello", 5), 5);
+  char buf[64] = {};
+  uint32_t done = 0;
+  EXPECT_EQ(ReadToKnownEnd(static_cast<FileHandle>(ends[0]), buf, sizeof buf, 5, &done), 0);
+  EXPECT_EQ(std::string(buf, done), "hello");
+  // Short of the known end it reads on, as DosRead does, to the end.
+  ASSERT_EQ(write(ends[1], "abc", 3), 3);
+  close(ends[1]);
+  EXPECT_EQ(ReadToKnownEnd(static_cast<FileHandle>(ends[0]), buf, sizeof buf, 10, &done), 0);
+  EXPECT_EQ(std::string(buf, done), "abc");
+  close(ends[0]);
+
+  TempDir dir;
+  dir.Write("grown.txt", "0123456789");
+  FileHandle h = 0;
+  ASSERT_EQ(OpenFor("grown.txt", kOpenExisting, kAccessRead, &h), 0);
+  // A file grown since its size was taken is read to its real end.
+  EXPECT_EQ(ReadToKnownEnd(h, buf, sizeof buf, 4, &done), 0);
+  EXPECT_EQ(std::string(buf, done), "0123456789");
+  // A read failing part way fails as DosRead's does.
+  ASSERT_EQ(DosChgFilePtr(h, 0, 0, nullptr), 0);
+  fault::Arm(fault::Point::kRead, 3, rc::kReadFault);
+  EXPECT_EQ(ReadToKnownEnd(h, buf, sizeof buf, 10, &done), rc::kReadFault);
+  fault::DisarmAll();
+  EXPECT_EQ(done, 3u);
+  DosClose(h);
 }
 
 TEST(Files, SetFileInfoChangesOnlyGivenHalf) {

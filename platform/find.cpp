@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "platform/attributes.h"
@@ -21,9 +23,10 @@
 
 namespace host {
 
-bool ReadStoredBits(const std::string& path, uint16_t* bits) {
-  char text[32];
-  ssize_t n = getxattr(path.c_str(), kAttrName, text, sizeof text - 1);
+namespace {
+
+// The stored bits from the text of the extended attribute, `n` bytes long.
+bool ParseStoredBits(char* text, ssize_t n, uint16_t* bits) {
   if (n <= 0) return false;
   text[n] = '\0';
   char* end = nullptr;
@@ -31,6 +34,18 @@ bool ReadStoredBits(const std::string& path, uint16_t* bits) {
   if (end == text) return false;
   *bits = static_cast<uint16_t>(value & 0xFFFF);
   return true;
+}
+
+}  // namespace
+
+bool ReadStoredBits(const std::string& path, uint16_t* bits) {
+  char text[32];
+  return ParseStoredBits(text, getxattr(path.c_str(), kAttrName, text, sizeof text - 1), bits);
+}
+
+bool ReadStoredBitsOf(int fd, uint16_t* bits) {
+  char text[32];
+  return ParseStoredBits(text, fgetxattr(fd, kAttrName, text, sizeof text - 1), bits);
 }
 
 bool WriteStoredBits(const std::string& path, uint16_t bits) {
@@ -52,23 +67,31 @@ void FillStatus(const struct statx& sx, FileStatus* status) {
   status->alloc_size = sx.stx_blocks * 512;
 }
 
-uint16_t AttributeOf(const std::string& path, std::string_view name, mode_t mode) {
+uint16_t AttributeOfType(std::string_view name, mode_t mode) {
   uint16_t attr = 0;
-  bool regular = S_ISREG(mode);
   if (S_ISDIR(mode)) {
     attr |= kAttrDirectory;
-  } else if (!regular) {
+  } else if (!S_ISREG(mode)) {
     attr |= kAttrSystem;
   }
   if ((mode & S_IWUSR) == 0) attr |= kAttrReadOnly;
   if (!name.empty() && name[0] == '.' && name != "." && name != "..") attr |= kAttrHidden;
-  uint16_t stored = 0;
-  if (ReadStoredBits(path, &stored)) {
+  return attr;
+}
+
+uint16_t WithStoredBits(uint16_t attr, mode_t mode, bool have, uint16_t stored) {
+  if (have) {
     attr |= stored & (kAttrHidden | kAttrSystem | kAttrArchive);
-  } else if (regular) {
+  } else if (S_ISREG(mode)) {
     attr |= kAttrArchive;
   }
   return attr;
+}
+
+uint16_t AttributeOf(const std::string& path, std::string_view name, mode_t mode) {
+  uint16_t stored = 0;
+  bool have = ReadStoredBits(path, &stored);
+  return WithStoredBits(AttributeOfType(name, mode), mode, have, stored);
 }
 
 }  // namespace host
@@ -173,19 +196,37 @@ bool HasWildcard(std::string_view name) {
   return name.find_first_of("*?") != std::string_view::npos;
 }
 
+// An entry with hidden, system or directory set is returned only when the
+// search attribute has each of those bits.
+bool Passes(uint16_t entry_attr, uint16_t search_attr) {
+  uint16_t exclusive = entry_attr & (kAttrHidden | kAttrSystem | kAttrDirectory);
+  return (exclusive & ~search_attr) == 0;
+}
+
 // Fills `entry` for `name` in the open directory `dir_fd` at host folder
 // `dir`. Returns 0, 18 when the name does not exist, or the code of a folder
 // that cannot be searched (5 when its permissions forbid it).
 // `dir_fd` may be AT_FDCWD, when the name is looked up by its full path.
-uint16_t Describe(int dir_fd, const std::string& dir, std::string_view name, FindEntry* entry) {
-  std::string name_text(name);
-  std::string path = host::Join(dir, name);
-  const char* lookup = dir_fd == AT_FDCWD ? path.c_str() : name_text.c_str();
+// `depth` says how much is read (`search_attr` decides whether the stored
+// bits are needed for kPresence); with kRecordAndOpen `*opened` gets the
+// regular file opened for reading, or kNotOpened.
+uint16_t Describe(int dir_fd, const std::string& dir, std::string_view name, FindEntry* entry,
+                  FindDepth depth = FindDepth::kRecord, uint16_t search_attr = 0,
+                  FileHandle* opened = nullptr) {
+  if (opened != nullptr) *opened = kNotOpened;
+  entry->name.assign(name);
+  // The full path only where it is looked up by, or needed for the stored
+  // bits or a code.
+  std::string path;
+  if (dir_fd == AT_FDCWD) path = host::Join(dir, name);
+  const char* lookup = dir_fd == AT_FDCWD ? path.c_str() : entry->name.c_str();
   constexpr unsigned kFields = STATX_BASIC_STATS | STATX_BTIME;
   struct statx sx;
   if (statx(dir_fd, lookup, AT_SYMLINK_NOFOLLOW, kFields, &sx) != 0) {
     int err = errno;
-    return err == ENOENT || err == ENOTDIR ? rc::kNoMoreFiles : CodeFromErrno(err, path.c_str());
+    if (err == ENOENT || err == ENOTDIR) return rc::kNoMoreFiles;
+    if (path.empty()) path = host::Join(dir, name);
+    return CodeFromErrno(err, path.c_str());
   }
   // A link shows its target; one that leads nowhere is an empty file.
   const bool link = S_ISLNK(sx.stx_mode);
@@ -199,9 +240,32 @@ uint16_t Describe(int dir_fd, const std::string& dir, std::string_view name, Fin
     }
   }
   mode_t mode = dangling ? (S_IFREG | 0666) : sx.stx_mode;
-  entry->name = name_text;
-  entry->attr = host::AttributeOf(path, name, mode);
-  host::FillStatus(sx, entry);
+  uint16_t attr = host::AttributeOfType(name, mode);
+  constexpr uint16_t kHiddenSystem = kAttrHidden | kAttrSystem;
+  bool stored_needed =
+      depth != FindDepth::kPresence || (search_attr & kHiddenSystem) != kHiddenSystem;
+  if (depth == FindDepth::kRecordAndOpen && S_ISREG(mode) && !dangling) {
+    // Not waiting for a writer or taking a terminal, should the entry have
+    // become a pipe or device since it was looked at.
+    int fd = openat(dir_fd, lookup, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd > 0xFFFE) {
+      close(fd);
+    } else if (fd >= 0) {
+      *opened = static_cast<FileHandle>(fd);
+      uint16_t stored = 0;
+      bool have = host::ReadStoredBitsOf(fd, &stored);
+      attr = host::WithStoredBits(attr, mode, have, stored);
+      stored_needed = false;
+    }
+  }
+  if (stored_needed) {
+    if (path.empty()) path = host::Join(dir, name);
+    uint16_t stored = 0;
+    bool have = host::ReadStoredBits(path, &stored);
+    attr = host::WithStoredBits(attr, mode, have, stored);
+  }
+  entry->attr = attr;
+  if (depth != FindDepth::kPresence) host::FillStatus(sx, entry);
   entry->device = (static_cast<uint64_t>(sx.stx_dev_major) << 32) | sx.stx_dev_minor;
   entry->inode = sx.stx_ino;
   entry->link = link;
@@ -216,11 +280,39 @@ uint16_t Describe(int dir_fd, const std::string& dir, std::string_view name, Fin
 // the backslash separates components: a search passes such an entry over.
 bool Nameable(std::string_view name) { return name.find('\\') == std::string_view::npos; }
 
-// An entry with hidden, system or directory set is returned only when the
-// search attribute has each of those bits.
-bool Passes(uint16_t entry_attr, uint16_t search_attr) {
-  uint16_t exclusive = entry_attr & (kAttrHidden | kAttrSystem | kAttrDirectory);
-  return (exclusive & ~search_attr) == 0;
+// Sorts entries into the search order (host::NameBefore), moving each entry
+// once: the order is found on their positions, then the entries are put in
+// place cycle by cycle, with no second list of them. A folder of very many
+// entries is sorted in place, so that its listing needs nothing beside it.
+void SortByName(std::vector<FindEntry>* entries) {
+  std::vector<FindEntry>& e = *entries;
+  const size_t n = e.size();
+  if (n < 2) return;
+  constexpr size_t kOrderedInPlace = 4096;
+  if (n > kOrderedInPlace) {
+    std::sort(e.begin(), e.end(),
+              [](const FindEntry& a, const FindEntry& b) { return host::NameBefore(a.name, b.name); });
+    return;
+  }
+  std::vector<uint32_t> order(n);
+  for (size_t i = 0; i < n; ++i) order[i] = static_cast<uint32_t>(i);
+  std::sort(order.begin(), order.end(),
+            [&](uint32_t a, uint32_t b) { return host::NameBefore(e[a].name, e[b].name); });
+  // Position i takes the entry at order[i]; a position done is marked by
+  // pointing at itself.
+  for (size_t i = 0; i < n; ++i) {
+    if (order[i] == i) continue;
+    FindEntry held = std::move(e[i]);
+    size_t at = i;
+    while (order[at] != i) {
+      size_t from = order[at];
+      e[at] = std::move(e[from]);
+      order[at] = static_cast<uint32_t>(at);
+      at = from;
+    }
+    e[at] = std::move(held);
+    order[at] = static_cast<uint32_t>(at);
+  }
 }
 
 bool IsDirectory(const std::string& path) {
@@ -330,8 +422,7 @@ uint16_t Collect(std::string_view search_path, uint16_t attr, std::vector<FindEn
     out->clear();
     return failure;
   }
-  std::sort(found.begin(), found.end(),
-            [](const FindEntry& a, const FindEntry& b) { return host::NameBefore(a.name, b.name); });
+  SortByName(&found);
   for (FindEntry& entry : found) out->push_back(std::move(entry));
   return out->empty() ? rc::kNoMoreFiles : rc::kOk;
 }
@@ -397,13 +488,98 @@ void FillStamp(const struct statx& sx, DirectoryStamp* stamp) {
   stamp->modify_nsec = sx.stx_mtime.tv_nsec;
 }
 
-// A directory changed within this many seconds before it was read may change
-// again and keep its times: file systems stamp changes with a coarse clock
-// (a few milliseconds, two seconds on some), so such a directory counts as
+}  // namespace
+
+namespace host {
+
+namespace {
+
+// A directory changed within this long before it was read may change again
+// and keep its times: file systems stamp changes with a coarse clock (a few
+// milliseconds, whole seconds or two on some), so such a directory counts as
 // recent and is read again where a change matters.
-constexpr int64_t kRecentSeconds = 3;
+constexpr int64_t kRecentNs = 3'000'000'000;
+
+// The file systems that stamp changes with the system's coarse clock to the
+// nanosecond: there a change shows in the times once a few ticks of that
+// clock have passed.
+bool StampsWithTheClock(const struct statfs& fs) {
+  switch (static_cast<uint64_t>(fs.f_type)) {
+    case 0xEF53:      // ext2, ext3, ext4
+    case 0x58465342:  // xfs
+    case 0x9123683E:  // btrfs
+    case 0x01021994:  // tmpfs
+    case 0xF2F52010:  // f2fs
+      return true;
+    default:
+      return false;
+  }
+}
+
+// How long a change of a directory on the device of `sx` (open as `fd`) may
+// keep its times: known once per device.
+int64_t RecentWindow(const struct statx& sx, int fd) {
+  struct Known {
+    uint64_t device = 0;
+    int64_t window = 0;
+  };
+  static Known known[8];
+  static unsigned next = 0;
+  const uint64_t device = (static_cast<uint64_t>(sx.stx_dev_major) << 32) | sx.stx_dev_minor;
+  for (const Known& k : known) {
+    if (k.window != 0 && k.device == device) return k.window;
+  }
+  int64_t window = kRecentNs;
+  struct statfs fs;
+  struct timespec tick;
+  if (fstatfs(fd, &fs) == 0 && StampsWithTheClock(fs) &&
+      clock_getres(CLOCK_REALTIME_COARSE, &tick) == 0) {
+    // Three ticks, and at least 10 ms.
+    window = std::max<int64_t>(3 * (tick.tv_sec * 1'000'000'000 + tick.tv_nsec), 10'000'000);
+  }
+  known[next++ % 8] = {device, window};
+  return window;
+}
 
 }  // namespace
+
+bool ChangedRecently(const struct statx& sx, int fd, const struct timespec& now) {
+  int64_t window = RecentWindow(sx, fd);
+  // Times kept in whole seconds are as coarse as the slowest clock.
+  if (sx.stx_ctime.tv_nsec == 0 && sx.stx_mtime.tv_nsec == 0) window = kRecentNs;
+  auto ns = [](int64_t sec, int64_t nsec) { return sec * 1'000'000'000 + nsec; };
+  const int64_t latest = std::max(ns(sx.stx_ctime.tv_sec, sx.stx_ctime.tv_nsec),
+                                  ns(sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec));
+  return latest >= ns(now.tv_sec, now.tv_nsec) - window;
+}
+
+bool FolderEntries::Next(std::string_view* name, unsigned char* type) {
+  while (at_ >= end_) {
+    if (buffer_ == nullptr) buffer_.reset(new char[kBufferSize]);
+    ssize_t n = getdents64(fd_, buffer_.get(), kBufferSize);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    at_ = 0;
+    end_ = static_cast<size_t>(n);
+  }
+  const auto* e = reinterpret_cast<const struct dirent64*>(buffer_.get() + at_);
+  at_ += e->d_reclen;
+  *name = e->d_name;
+  *type = e->d_type;
+  return true;
+}
+
+bool StampOpenDirectory(int fd, DirectoryStamp* stamp) {
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  struct statx sx;
+  if (statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS, &sx) != 0) return false;
+  FillStamp(sx, stamp);
+  stamp->recent = ChangedRecently(sx, fd, now);
+  return true;
+}
+
+}  // namespace host
 
 bool DirectoryStamp::SameAs(const DirectoryStamp& other) const {
   return device == other.device && inode == other.inode && change_sec == other.change_sec &&
@@ -425,12 +601,11 @@ uint16_t StampDirectory(const std::string& host_dir, DirectoryStamp* stamp) {
 uint16_t ReadDirectory(const std::string& host_dir, uint16_t attr, std::vector<FindEntry>* entries,
                        DirectoryStamp* stamp) {
   entries->clear();
-  DIR* d = opendir(host_dir.empty() ? "/" : host_dir.c_str());
-  if (d == nullptr) {
+  int fd = open(host_dir.empty() ? "/" : host_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
     int err = errno;
     return err == ENOENT || err == ENOTDIR ? rc::kPathNotFound : CodeFromErrno(err);
   }
-  int fd = dirfd(d);
   // The stamp comes before the entries, so that a change made while they are
   // read shows in the next stamp. Describing "." also fails, as a search
   // does, when the folder can be read but not searched.
@@ -439,36 +614,38 @@ uint16_t ReadDirectory(const std::string& host_dir, uint16_t attr, std::vector<F
   struct statx sx;
   if (statx(fd, ".", 0, STATX_BASIC_STATS, &sx) != 0) {
     uint16_t code = CodeFromErrno(errno);
-    closedir(d);
+    close(fd);
     return code;
   }
   FillStamp(sx, stamp);
-  int64_t latest = std::max<int64_t>(sx.stx_ctime.tv_sec, sx.stx_mtime.tv_sec);
-  stamp->recent = latest >= now.tv_sec - kRecentSeconds;
+  stamp->recent = host::ChangedRecently(sx, fd, now);
 
   // Hidden and system bits decide only when the search leaves such entries
   // out; then the stored bits are read for the entries not already out.
   const bool needs_stored = (attr & kAttrHidden) == 0 || (attr & kAttrSystem) == 0;
   constexpr unsigned kIdentity = STATX_TYPE | STATX_INO;
-  while (dirent* e = readdir(d)) {
-    std::string_view name(e->d_name);
+  host::FolderEntries listing(fd);
+  std::string_view name;
+  unsigned char d_type = 0;
+  while (listing.Next(&name, &d_type)) {
+    const char* c_name = name.data();  // ends in its NUL
     if (name == "." || name == ".." || !Nameable(name)) continue;
     FindEntry entry;
     mode_t type = 0;
     bool have_identity = false;
-    if (e->d_type == DT_DIR) {
+    if (d_type == DT_DIR) {
       type = S_IFDIR;
-    } else if (e->d_type == DT_REG) {
+    } else if (d_type == DT_REG) {
       type = S_IFREG;
-    } else if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+    } else if (d_type == DT_LNK || d_type == DT_UNKNOWN) {
       // A link shows its target; one that leads nowhere is an empty file.
       struct statx own;
-      if (statx(fd, e->d_name, AT_SYMLINK_NOFOLLOW, kIdentity, &own) != 0) continue;
+      if (statx(fd, c_name, AT_SYMLINK_NOFOLLOW, kIdentity, &own) != 0) continue;
       entry.link = S_ISLNK(own.stx_mode);
       struct statx target;
       if (!entry.link) {
         target = own;
-      } else if (statx(fd, e->d_name, 0, kIdentity, &target) != 0) {
+      } else if (statx(fd, c_name, 0, kIdentity, &target) != 0) {
         target.stx_mode = S_IFREG;
       }
       type = target.stx_mode & S_IFMT;
@@ -497,7 +674,7 @@ uint16_t ReadDirectory(const std::string& host_dir, uint16_t attr, std::vector<F
     }
     if (S_ISDIR(type) && !have_identity) {
       struct statx own;
-      if (statx(fd, e->d_name, 0, kIdentity, &own) != 0) continue;  // gone since it was read
+      if (statx(fd, c_name, 0, kIdentity, &own) != 0) continue;  // gone since it was read
       entry.device = (static_cast<uint64_t>(own.stx_dev_major) << 32) | own.stx_dev_minor;
       entry.inode = own.stx_ino;
     }
@@ -505,8 +682,188 @@ uint16_t ReadDirectory(const std::string& host_dir, uint16_t attr, std::vector<F
     entry.name = name;
     entries->push_back(std::move(entry));
   }
-  closedir(d);
-  std::sort(entries->begin(), entries->end(),
-            [](const FindEntry& a, const FindEntry& b) { return host::NameBefore(a.name, b.name); });
+  close(fd);
+  SortByName(entries);
   return entries->empty() ? rc::kNoMoreFiles : rc::kOk;
+}
+
+uint16_t OpenLookupFolder(std::string_view dos_dir, LookupFolder* folder) {
+  CloseLookupFolder(folder);
+  // As the search takes its folder at once: written as it exists.
+  if (host::HasDotComponent(dos_dir)) return rc::kPathNotFound;
+  std::string literal;
+  if (uint16_t code = host::LiteralPath(dos_dir, &literal)) return code;
+  int fd = open(literal.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    int err = errno;
+    return err == ENOENT ? rc::kPathNotFound : CodeFromErrno(err, literal.c_str());
+  }
+  folder->fd = fd;
+  folder->host = std::move(literal);
+  return rc::kOk;
+}
+
+void CloseLookupFolder(LookupFolder* folder) {
+  if (folder->fd >= 0) close(folder->fd);
+  folder->fd = -1;
+  folder->host.clear();
+  folder->listing = 0;
+  folder->names.clear();
+  folder->names.shrink_to_fit();
+  folder->listed.clear();
+  folder->listed.shrink_to_fit();
+  folder->next = 0;
+}
+
+namespace {
+
+// The stamp of the open folder `fd`; false when it cannot be taken.
+bool StampOf(int fd, DirectoryStamp* stamp) { return host::StampOpenDirectory(fd, stamp); }
+
+// Reads the folder's listing; false when it cannot be read (a folder that
+// cannot be searched cannot be read from here either).
+bool ReadListing(const LookupFolder& folder) {
+  folder.listing = 2;
+  folder.names.clear();
+  folder.listed.clear();
+  folder.next = 0;
+  int fd = openat(folder.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  // The stamp comes before the names, so that a change made while they are
+  // read shows in the next one.
+  if (!StampOf(fd, &folder.stamp)) {
+    close(fd);
+    return false;
+  }
+  host::FolderEntries entries(fd);
+  std::string_view name;
+  unsigned char type = 0;
+  while (entries.Next(&name, &type)) {
+    folder.listed.push_back({static_cast<uint32_t>(folder.names.size()),
+                             static_cast<uint32_t>(name.size()), type});
+    folder.names.append(name);
+  }
+  close(fd);
+  folder.names.shrink_to_fit();
+  std::sort(folder.listed.begin(), folder.listed.end(),
+            [&](const LookupFolder::Listed& a, const LookupFolder::Listed& b) {
+              return host::NameBefore(folder.NameOf(a), folder.NameOf(b));
+            });
+  folder.listing = 1;
+  return true;
+}
+
+// Folded order alone: names equal but for ASCII case are equal here.
+bool FoldedBefore(std::string_view a, std::string_view b) { return host::CompareFolded(a, b) < 0; }
+
+// The listed names equal to `name` but for ASCII case (next to each other
+// in the search order).
+std::pair<std::vector<LookupFolder::Listed>::const_iterator,
+          std::vector<LookupFolder::Listed>::const_iterator>
+Listed(const LookupFolder& folder, std::string_view name) {
+  auto first = std::lower_bound(folder.listed.begin(), folder.listed.end(), name,
+                                [&](const LookupFolder::Listed& a, std::string_view b) {
+                                  return FoldedBefore(folder.NameOf(a), b);
+                                });
+  auto last = std::upper_bound(first, folder.listed.end(), name,
+                               [&](std::string_view a, const LookupFolder::Listed& b) {
+                                 return FoldedBefore(a, folder.NameOf(b));
+                               });
+  return {first, last};
+}
+
+// True when the folder holds no name equal to `name` but for ASCII case, as
+// its listing shows: read at the first such question, and again only once
+// the folder has changed; false also when it cannot be read (the search then
+// gives the answer and its code).
+bool NoneFolded(const LookupFolder& folder, std::string_view name) {
+  DirectoryStamp now;
+  if (folder.listing == 1 && (folder.stamp.recent || !StampOf(folder.fd, &now) ||
+                              !now.SameAs(folder.stamp))) {
+    folder.listing = 0;
+  }
+  if (folder.listing == 0 && !ReadListing(folder)) return false;
+  if (folder.listing != 1) return false;
+  auto [first, last] = Listed(folder, name);
+  return first == last;
+}
+
+// The presence of `name` from the folder's listing, for a search that takes
+// hidden and system entries: true with `entry` filled for a file that is
+// listed as written (a link is left to the look-up: it shows its target).
+bool ListedFile(const LookupFolder& folder, std::string_view name, FindEntry* entry) {
+  if (folder.listing == 0) ReadListing(folder);
+  if (folder.listing != 1) return false;
+  // The questions mostly come in the search order (a walk's files): the
+  // search goes on from where the last one ended, in strides that double.
+  const auto& listed = folder.listed;
+  const size_t n = listed.size();
+  auto before = [&](size_t i) { return host::NameBefore(folder.NameOf(listed[i]), name); };
+  size_t low = 0;
+  size_t high = n;
+  size_t at = std::min(folder.next, n);
+  if (at < n && before(at)) {
+    size_t stride = 1;
+    low = at + 1;
+    while (low + stride - 1 < n && before(low + stride - 1)) {
+      low += stride;
+      stride *= 2;
+    }
+    high = std::min(n, low + stride - 1);
+  } else if (at > 0 && !before(at - 1)) {
+    high = at - 1;
+  } else {
+    low = at;
+    high = at;
+  }
+  auto it = std::lower_bound(listed.begin() + static_cast<std::ptrdiff_t>(low),
+                             listed.begin() + static_cast<std::ptrdiff_t>(high), name,
+                             [&](const LookupFolder::Listed& a, std::string_view b) {
+                               return host::NameBefore(folder.NameOf(a), b);
+                             });
+  folder.next = static_cast<size_t>(it - listed.begin());
+  if (it != listed.end() && folder.NameOf(*it) == name) {
+    if (it->type == DT_DIR || it->type == DT_LNK || it->type == DT_UNKNOWN) return false;
+    entry->name.assign(name);
+    entry->attr = host::AttributeOfType(name, it->type == DT_REG ? S_IFREG : S_IFIFO);
+    entry->link = false;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+uint16_t FindInFolder(const LookupFolder& folder, std::string_view name, uint16_t attr,
+                      FindDepth depth, FindEntry* entry, FileHandle* opened) {
+  if (opened != nullptr) *opened = kNotOpened;
+  // A pattern, a name that the search folds into its path, and a search that
+  // a test makes fail are the search's own.
+  if (!folder.IsOpen() || name.empty() || name == "." || name == ".." ||
+      fault::IsArmed(fault::Point::kFindFirst)) {
+    return rc::kFileNotFound;
+  }
+  for (char c : name) {
+    if (c == '*' || c == '?' || c == '\\' || c == '/') return rc::kFileNotFound;
+  }
+  constexpr uint16_t kHiddenSystem = kAttrHidden | kAttrSystem;
+  if (depth == FindDepth::kPresence && (attr & kHiddenSystem) == kHiddenSystem &&
+      ListedFile(folder, name, entry)) {
+    return rc::kOk;
+  }
+  FileHandle file = kNotOpened;
+  FileHandle* want = depth == FindDepth::kRecordAndOpen && opened != nullptr ? &file : nullptr;
+  if (want == nullptr && depth == FindDepth::kRecordAndOpen) depth = FindDepth::kRecord;
+  uint16_t code = Describe(folder.fd, folder.host, name, entry, depth, attr, want);
+  if (code == rc::kNoMoreFiles) {
+    // Not there as written: the search would look for it in another case.
+    return NoneFolded(folder, name) ? rc::kNoMoreFiles : rc::kFileNotFound;
+  }
+  if (code != rc::kOk) return rc::kFileNotFound;
+  if (!Passes(entry->attr, attr)) {
+    if (file != kNotOpened) close(file);
+    return rc::kNoMoreFiles;
+  }
+  if (opened != nullptr) *opened = file;
+  return rc::kOk;
 }

@@ -86,6 +86,69 @@ uint16_t StampDirectory(const std::string& host_dir, DirectoryStamp* stamp);
 uint16_t ReadDirectory(const std::string& host_dir, uint16_t attr, std::vector<FindEntry>* entries,
                        DirectoryStamp* stamp);
 
+// A host folder held open, so that the names in it are looked up without
+// their whole path (FindInFolder). A program holds one while it works through
+// the files of one folder, and closes it.
+struct LookupFolder {
+  int fd = -1;
+  std::string host;  // its host path
+  bool IsOpen() const { return fd >= 0; }
+  // Its names and the kinds of their entries in the search order, read at
+  // the first question they answer: whether a name is there (kPresence), or
+  // whether a name not there as written is there in another case. The names
+  // are kept one after another in `names`. `listing` 0: not read yet, 1
+  // read, 2 unreadable; `stamp` the folder's when they were read.
+  struct Listed {
+    uint32_t at = 0;
+    uint32_t size = 0;
+    unsigned char type = 0;  // as the directory gives it (DT_REG, ...)
+  };
+  mutable int listing = 0;
+  mutable std::string names;
+  mutable std::vector<Listed> listed;
+  mutable size_t next = 0;  // where the last name was looked for in them
+  mutable DirectoryStamp stamp;
+  std::string_view NameOf(const Listed& l) const {
+    return std::string_view(names).substr(l.at, l.size);
+  }
+};
+
+// Opens the folder that `dos_dir` names when it exists as written (each
+// component as it stands, no "." or ".." among them), as DosFindFirst finds
+// it for the names in it at once. Any other folder gives its code and leaves
+// `folder` closed: its names are searched for by DosFindFirst.
+uint16_t OpenLookupFolder(std::string_view dos_dir, LookupFolder* folder);
+void CloseLookupFolder(LookupFolder* folder);
+
+// What FindInFolder reads of an entry.
+enum class FindDepth {
+  // Whether the search finds it: the name, and of the attribute the bits
+  // that decide it (the stored bits only where the search attribute leaves
+  // hidden or system entries out); no dates or sizes. Where the search takes
+  // hidden and system entries, a file in the folder's listing (read once
+  // while the folder is held) is there without a look at the file itself.
+  kPresence,
+  // The whole record, as the search gives it.
+  kRecord,
+  // The whole record, and a regular file opened for reading (its stored bits
+  // read from the open file).
+  kRecordAndOpen,
+};
+
+// FileHandle of files.h; kNotOpened where FindInFolder opened nothing.
+using FileHandle = uint16_t;
+inline constexpr FileHandle kNotOpened = 0xFFFF;
+
+// DosFindFirst of `name` (no pattern) in `folder` with `attr`, for a name
+// that is in the folder as written: 0 and its record (and with
+// kRecordAndOpen, in `*opened`, the regular file opened for reading when it
+// can be, else kNotOpened), or 18 when it is there but does not pass `attr`,
+// as the search says, or when it is not there in any case. Every other case
+// gives 2 and is DosFindFirst's: a name there only in another case, a failed
+// look-up (the search gives its code), a closed folder.
+uint16_t FindInFolder(const LookupFolder& folder, std::string_view name, uint16_t attr,
+                      FindDepth depth, FindEntry* entry, FileHandle* opened = nullptr);
+
 // True when `name` matches `pattern`: "*" any run, "?" one character, ASCII
 // case ignored; "*.*" matches every name.
 bool MatchesPattern(std::string_view pattern, std::string_view name);

@@ -1,15 +1,19 @@
 #include "platform/find.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/files.h"
+#include "platform/host.h"
 #include "platform/result_codes.h"
 #include "platform/test_support.h"
 
@@ -323,4 +327,176 @@ TEST(Find, DirectoryReadForAWalkGivesWhatTheSearchGives) {
   EXPECT_EQ(ReadDirectory(host + "/missing", 0x37, &entries, &stamp), rc::kPathNotFound);
   EXPECT_EQ(StampDirectory(host + "/missing", &stamp), rc::kPathNotFound);
   EXPECT_EQ(ReadDirectory(host + "/sub/x", 0x37, &entries, &stamp), rc::kPathNotFound);
+}
+
+TEST(Find, LookupInAFolderGivesWhatTheSearchGives) {
+  TempDir dir;
+  dir.Write("t/Plain.c", "plain text");
+  dir.Write("t/.hidden", "h");
+  dir.Write("t/stored", "s");
+  dir.Write("t/sub/x", "");
+  dir.Write("t/a*b", "star");
+  ASSERT_EQ(mkfifo((dir.path() + "/t/fifo").c_str(), 0644), 0);
+  ASSERT_EQ(symlink("Plain.c", (dir.path() + "/t/to_file").c_str()), 0);
+  ASSERT_EQ(symlink("sub", (dir.path() + "/t/to_sub").c_str()), 0);
+  ASSERT_EQ(symlink("nowhere", (dir.path() + "/t/dangling").c_str()), 0);
+  if (SupportsStoredBits(dir.path() + "/t")) {
+    ASSERT_EQ(setxattr((dir.path() + "/t/stored").c_str(), "user.zel.dosattrib", "0x06", 4, 0), 0);
+  }
+  LookupFolder folder;
+  ASSERT_EQ(OpenLookupFolder(dir.DosPath() + "\\t\\", &folder), 0);
+  auto record = [](const FindEntry& e) {
+    return e.name + " " + std::to_string(e.attr) + " " + std::to_string(e.size) + " " +
+           std::to_string(e.write_date) + " " + std::to_string(e.write_time) + " " +
+           std::to_string(e.create_date) + " " + std::to_string(e.inode) + (e.link ? " link" : "");
+  };
+  // Names as written, and names there in no case, give the search's answer;
+  // a name there in another case and a pattern are left to the search (2).
+  const char* names[] = {"Plain.c", ".hidden", "stored", "sub",     "fifo", "to_file",
+                         "to_sub",  "dangling", "PLAIN.C", "missing", "a*b",  "*.*"};
+  for (uint16_t attr : {0x21, 0x27, 0x37}) {
+    for (const char* name : names) {
+      SCOPED_TRACE(std::string(name) + " " + std::to_string(attr));
+      std::vector<FindEntry> buf(1);
+      uint16_t handle = kNewSearchHandle, count = 0;
+      uint16_t searched =
+          DosFindFirst(dir.DosPath() + "\\t\\" + name, &handle, attr, buf, &count);
+      DosFindClose(handle);
+      bool as_written = std::string(name) != "PLAIN.C" &&
+                        std::string(name).find('*') == std::string::npos;
+      for (FindDepth depth : {FindDepth::kPresence, FindDepth::kRecord, FindDepth::kRecordAndOpen}) {
+        FindEntry entry;
+        FileHandle opened = kNotOpened;
+        uint16_t code = FindInFolder(folder, name, attr, depth, &entry, &opened);
+        if (!as_written) {
+          EXPECT_EQ(code, rc::kFileNotFound);
+          EXPECT_EQ(opened, kNotOpened);
+          continue;
+        }
+        EXPECT_EQ(code, searched);
+        if (code != rc::kOk) continue;
+        if (depth == FindDepth::kPresence) {
+          EXPECT_EQ(entry.name, buf[0].name);
+          // The stored bits are read only where they decide the answer.
+          uint16_t decides = (attr & 0x06) == 0x06 ? kAttrDirectory : 0x16;
+          EXPECT_EQ(entry.attr & decides, buf[0].attr & decides);
+        } else {
+          EXPECT_EQ(record(entry), record(buf[0]));
+        }
+        // Regular files that can be read come opened (a pipe is not waited
+        // for); the handle reads the file.
+        bool regular = (entry.attr & (kAttrDirectory | kAttrSystem)) == 0 && entry.size > 0;
+        if (depth == FindDepth::kRecordAndOpen && regular) {
+          ASSERT_NE(opened, kNotOpened);
+          char text[64];
+          uint32_t done = 0;
+          EXPECT_EQ(DosRead(opened, text, sizeof text, &done), 0);
+          EXPECT_EQ(std::string(text, done), ReadFileText(dir.path() + "/t/" + name));
+        } else if (std::string(name) == "fifo" || std::string(name) == "sub") {
+          EXPECT_EQ(opened, kNotOpened);
+        }
+        if (opened != kNotOpened) DosClose(opened);
+      }
+    }
+  }
+  // A name added in another case after the folder was listed is still left
+  // to the search.
+  dir.Write("t/NEW.C", "");
+  FindEntry added;
+  EXPECT_EQ(FindInFolder(folder, "new.c", 0x27, FindDepth::kRecord, &added), rc::kFileNotFound);
+  CloseLookupFolder(&folder);
+  EXPECT_FALSE(folder.IsOpen());
+  FindEntry entry;
+  EXPECT_EQ(FindInFolder(folder, "Plain.c", 0x27, FindDepth::kRecord, &entry), rc::kFileNotFound);
+  // Only a folder written as it exists is opened: not one in another case,
+  // with a dot component, a file, or a missing one.
+  for (std::string other : {dir.DosPath() + "\\T", dir.DosPath() + "\\t\\sub\\..",
+                            dir.DosPath() + "\\t\\Plain.c", dir.DosPath() + "\\none"}) {
+    EXPECT_NE(OpenLookupFolder(other, &folder), 0) << other;
+    EXPECT_FALSE(folder.IsOpen()) << other;
+  }
+  ASSERT_EQ(OpenLookupFolder(dir.path() + "/t/sub", &folder), 0);
+  EXPECT_EQ(FindInFolder(folder, "x", 0x27, FindDepth::kRecord, &entry), 0);
+  CloseLookupFolder(&folder);
+}
+
+TEST(Find, RecentChangesDependOnTheClockOfTheTimes) {
+  TempDir dir;
+  int fd = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(fd, 0);
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  struct statx sx;
+  ASSERT_EQ(statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS, &sx), 0);
+  // Just made: recent on any file system.
+  EXPECT_TRUE(host::ChangedRecently(sx, fd, now));
+  // Times in whole seconds two seconds old may hide a change made now.
+  sx.stx_mtime = {now.tv_sec - 2, 0, 0};
+  sx.stx_ctime = {now.tv_sec - 2, 0, 0};
+  EXPECT_TRUE(host::ChangedRecently(sx, fd, now));
+  sx.stx_mtime = {now.tv_sec - 4, 0, 0};
+  sx.stx_ctime = {now.tv_sec - 4, 0, 0};
+  EXPECT_FALSE(host::ChangedRecently(sx, fd, now));
+  // Nanosecond times half a second old: settled where the file system
+  // stamps with the system's clock, else still recent.
+  sx.stx_mtime = {now.tv_sec - 1, 500'000'000, 0};
+  sx.stx_ctime = sx.stx_mtime;
+  struct statfs fs;
+  ASSERT_EQ(fstatfs(fd, &fs), 0);
+  bool clock_stamped = fs.f_type == 0xEF53 || fs.f_type == 0x01021994 ||
+                       fs.f_type == 0x58465342 || fs.f_type == 0x9123683E ||
+                       fs.f_type == 0xF2F52010;
+  EXPECT_EQ(host::ChangedRecently(sx, fd, now), !clock_stamped);
+  close(fd);
+}
+
+TEST(Find, PresenceInAFolderInAnyOrderOfQuestions) {
+  TempDir dir;
+  // Names that share long beginnings, some only in another case, and gaps.
+  std::vector<std::string> asked;
+  for (int i = 0; i < 300; ++i) {
+    std::string name = "file_with_a_long_name_" + std::to_string(1000 + i);
+    if (i % 3 != 0) dir.Write("t/" + (i % 7 == 0 ? "F" + name.substr(1) : name), "");
+    asked.push_back(name);
+  }
+  dir.MakeDir("t/file_with_a_long_name_1001x");
+  asked.push_back("file_with_a_long_name_1001x");
+  asked.push_back("zzz");
+  asked.push_back("a");
+  std::vector<std::string> sorted = asked;
+  std::sort(sorted.begin(), sorted.end(), host::NameBefore);
+  std::vector<std::string> reversed(sorted.rbegin(), sorted.rend());
+  std::vector<std::string> mixed = sorted;
+  for (size_t i = 0; i < mixed.size(); i += 2) std::swap(mixed[i], mixed[mixed.size() - 1 - i]);
+  std::vector<std::vector<std::string>> orders = {sorted, reversed, mixed};
+  // Forward in steps of several names, from several starts.
+  for (size_t step : {2, 3, 5, 7, 13, 31, 64}) {
+    for (size_t start = 0; start < step; start += 1 + step / 3) {
+      std::vector<std::string> sparse;
+      for (size_t i = start; i < sorted.size(); i += step) sparse.push_back(sorted[i]);
+      orders.push_back(sparse);
+    }
+  }
+  for (const auto& names : orders) {
+    const auto* order = &names;
+    LookupFolder folder;
+    ASSERT_EQ(OpenLookupFolder(dir.path() + "/t", &folder), 0);
+    for (const std::string& name : *order) {
+      SCOPED_TRACE(name);
+      std::vector<FindEntry> buf(1);
+      uint16_t handle = kNewSearchHandle, count = 0;
+      uint16_t searched = DosFindFirst(dir.DosPath() + "\\t\\" + name, &handle, 0x27, buf, &count);
+      DosFindClose(handle);
+      FindEntry entry;
+      uint16_t code = FindInFolder(folder, name, 0x27, FindDepth::kPresence, &entry);
+      // 2 leaves the name to the search: one there only in another case.
+      if (code == rc::kFileNotFound) {
+        EXPECT_EQ(searched, rc::kOk);
+        EXPECT_NE(buf[0].name, name);
+      } else {
+        EXPECT_EQ(code, searched == rc::kOk ? rc::kOk : rc::kNoMoreFiles);
+      }
+    }
+    CloseLookupFolder(&folder);
+  }
 }

@@ -1,6 +1,7 @@
 #include "platform/paths.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/find.h"
 #include "platform/host.h"
 #include "platform/result_codes.h"
 
@@ -23,30 +25,73 @@ bool EqualFolded(std::string_view a, std::string_view b) {
   return true;
 }
 
-bool NameBefore(std::string_view a, std::string_view b) {
-  size_t n = a.size() < b.size() ? a.size() : b.size();
-  for (size_t i = 0; i < n; ++i) {
-    unsigned char x = static_cast<unsigned char>(FoldAscii(a[i]));
-    unsigned char y = static_cast<unsigned char>(FoldAscii(b[i]));
-    if (x != y) return x < y;
-  }
-  if (a.size() != b.size()) return a.size() < b.size();
-  return a < b;
+namespace {
+
+// An answer of FindFolded and the stamp of its directory when it was read:
+// it holds while the directory shows the same stamp. A path typed in upper
+// case is resolved through the same big directories again and again (the
+// scan routine resolves its path at every call).
+struct FoldedAnswer {
+  std::string dir;
+  std::string folded;  // the name asked for, folded
+  std::string best;
+  DirectoryStamp stamp;
+};
+
+constexpr size_t kFoldedAnswers = 16;
+
+std::vector<FoldedAnswer>& FoldedAnswers() {
+  static std::vector<FoldedAnswer> answers;
+  return answers;
 }
 
+std::string FoldedText(std::string_view name) {
+  std::string text(name);
+  for (char& c : text) c = FoldAscii(c);
+  return text;
+}
+
+}  // namespace
+
 std::string FindFolded(const std::string& dir, std::string_view name, int* error) {
-  DIR* d = opendir(dir.empty() ? "/" : dir.c_str());
-  if (d == nullptr) {
+  const std::string path = dir.empty() ? "/" : dir;
+  std::string folded = FoldedText(name);
+  std::vector<FoldedAnswer>& answers = FoldedAnswers();
+  for (size_t i = 0; i < answers.size(); ++i) {
+    FoldedAnswer& a = answers[i];
+    if (a.dir != path || a.folded != folded) continue;
+    DirectoryStamp now;
+    if (!a.stamp.recent && StampDirectory(path, &now) == rc::kOk && now.SameAs(a.stamp)) {
+      return a.best;
+    }
+    answers.erase(answers.begin() + static_cast<std::ptrdiff_t>(i));
+    break;
+  }
+  int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
     if (error != nullptr) *error = errno;
     return {};
   }
+  // The stamp comes before the names, so that a change made while they are
+  // read shows in the next one.
+  FoldedAnswer answer;
+  const bool stamped = StampOpenDirectory(fd, &answer.stamp);
   std::string best;
-  while (dirent* e = readdir(d)) {
-    std::string_view candidate(e->d_name);
+  FolderEntries entries(fd);
+  std::string_view candidate;
+  unsigned char type = 0;
+  while (entries.Next(&candidate, &type)) {
     if (!EqualFolded(candidate, name)) continue;
     if (best.empty() || candidate < best) best = candidate;
   }
-  closedir(d);
+  close(fd);
+  if (stamped && !answer.stamp.recent) {
+    if (answers.size() == kFoldedAnswers) answers.erase(answers.begin());
+    answer.dir = path;
+    answer.folded = std::move(folded);
+    answer.best = best;
+    answers.push_back(std::move(answer));
+  }
   return best;
 }
 

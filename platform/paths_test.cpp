@@ -1,5 +1,13 @@
 #include "platform/paths.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "platform/host.h"
@@ -112,5 +120,71 @@ TEST(Paths, LiteralPathIsTheResolvedPathOfNamesWrittenAsTheyAre) {
   }
   for (const char* plain : {"a/.b", "a\\..x", "x.", "a.b/c..", ".git\\y", ""}) {
     EXPECT_FALSE(host::HasDotComponent(plain)) << plain;
+  }
+}
+
+TEST(Paths, FoldedNamesFollowChangesOfTheirFolder) {
+  TempDir dir;
+  dir.Write("d/Abc", "");
+  const std::string d = dir.path() + "/d";
+  // Asked again and again, as for a path typed in upper case; the answers
+  // follow each change, whether or not the folder's times had settled.
+  for (int settle_ms : {0, 60}) {
+    SCOPED_TRACE(settle_ms);
+    usleep(settle_ms * 1000);
+    EXPECT_EQ(host::FindFolded(d, "ABC"), "Abc");
+    EXPECT_EQ(host::FindFolded(d, "ABC"), "Abc");
+    usleep(settle_ms * 1000);
+    dir.Write("d/ABc", "");  // first in byte order now
+    EXPECT_EQ(host::FindFolded(d, "abc"), "ABc");
+    usleep(settle_ms * 1000);
+    std::filesystem::remove(d + "/ABc");
+    std::filesystem::remove(d + "/Abc");
+    EXPECT_EQ(host::FindFolded(d, "ABC"), "");
+    dir.Write("d/Abc", "");
+  }
+}
+
+TEST(Paths, SearchOrderOfNamesWithLongCommonBeginnings) {
+  // The order as a plain loop over folded bytes gives it.
+  auto reference = [](std::string_view a, std::string_view b) {
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+      auto x = static_cast<unsigned char>(host::FoldAscii(a[i]));
+      auto y = static_cast<unsigned char>(host::FoldAscii(b[i]));
+      if (x != y) return x < y;
+    }
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+  };
+  const std::string base = "file_with_a_longer_name_";  // 24 bytes
+  std::vector<std::string> names = {"", "a", "A", "b", "_"};
+  for (size_t at : {0, 7, 8, 9, 15, 16, 23, 24, 25}) {
+    for (std::string tail : {"x", "X", "xa", "Xa", "y", "", "~", "\xE9"}) {
+      std::string name = base + "00";
+      name.insert(std::min(at, name.size()), tail);
+      names.push_back(name);
+      std::string upper = name;
+      for (char& c : upper) c = host::FoldAscii(c);
+      names.push_back(upper);
+    }
+  }
+  for (const std::string& a : names) {
+    for (const std::string& b : names) {
+      ASSERT_EQ(host::NameBefore(a, b), reference(a, b)) << "'" << a << "' '" << b << "'";
+    }
+  }
+  // Every byte value folds eight at a time as it does alone, whatever its
+  // neighbours.
+  for (int v = 0; v < 256; ++v) {
+    const unsigned char bytes[8] = {static_cast<unsigned char>(v), 'a', 'z', '{', '@',
+                                    0xE1, static_cast<unsigned char>(v ^ 0x20), 0xFF};
+    uint64_t word;
+    std::memcpy(&word, bytes, 8);
+    const uint64_t folded = host::FoldAscii8(word);
+    unsigned char out[8];
+    std::memcpy(out, &folded, 8);
+    for (int i = 0; i < 8; ++i) {
+      ASSERT_EQ(out[i], static_cast<unsigned char>(host::FoldAscii(static_cast<char>(bytes[i]))))
+          << v << " at " << i;
+    }
   }
 }
