@@ -10,6 +10,25 @@
 #include <vector>
 
 namespace zelcmp {
+namespace {
+
+// The first entry of the ascending list [at, stop) that is `target` or more:
+// the next few entries are tried one by one, then steps that double.
+const uint32_t* SkipTo(const uint32_t* at, const uint32_t* stop, uint64_t target) {
+  for (int tries = 0; tries < 8; ++tries, ++at) {
+    if (at == stop || *at >= target) return at;
+  }
+  size_t step = 1;
+  const uint32_t* low = at;
+  while (static_cast<size_t>(stop - low) > step && low[step] < target) {
+    low += step;
+    step *= 2;
+  }
+  const uint32_t* high = static_cast<size_t>(stop - low) > step ? low + step + 1 : stop;
+  return std::lower_bound(low, high, target);
+}
+
+}  // namespace
 
 // The new file's lines indexed by content, so that the block search tries as
 // block starts only the new lines whose text equals the old line's, in file
@@ -28,6 +47,8 @@ class LineIndex {
   static constexpr uint32_t kWidth[kLevels] = {1, 2, 4, 8, 16, 32, 64};
   // A list this short is walked as it is rather than narrowed further.
   static constexpr size_t kShortList = 16;
+  // rare_ahead_ tells distances up to this one.
+  static constexpr uint32_t kRareAhead = 255;
   // Powers of the window hash base kept in a table.
   static constexpr size_t kPowers = 1024;
 
@@ -37,26 +58,45 @@ class LineIndex {
         walks_before_keying_(keying == ListKeying::kAtOnce ? 0 : kWalksBeforeKeying) {
     Intern();
     BuildClassBuckets();
+    FindRareLines();
     free_hint_.assign(class_start_.begin() + 1, class_start_.end());
     alive_.assign((new_class_.size() + 63) / 64, ~uint64_t{0});
     run_.resize(new_class_.size());
-    for (uint32_t s = 0; s < run_.size(); ++s) Touch(s);
+    for (uint32_t s = 0; s < run_.size(); ++s) SetRun(s);
   }
 
   uint32_t OldClass(uint32_t i) const { return old_class_[i]; }
   uint32_t NewClass(uint32_t i) const { return new_class_[i]; }
   bool Alive(uint32_t s) const { return (alive_[s >> 6] >> (s & 63)) & 1; }
+  // The first new line from s on that may still start a block, or kNone.
+  // Lines in blocks of more than kRunLimit lines come in runs that long, so
+  // a walk that meets one passes over the run at once (SkipTo).
+  uint32_t NextAlive(uint32_t s) const {
+    size_t word = s >> 6;
+    uint64_t bits = alive_[word] & (~uint64_t{0} << (s & 63));
+    while (bits == 0) {
+      if (++word == alive_.size()) return kNone;
+      bits = alive_[word];
+    }
+    return static_cast<uint32_t>(word * 64 + static_cast<size_t>(std::countr_zero(bits)));
+  }
   // The run length of new line s.
   uint32_t Run(uint32_t s) const { return run_[s] != kRunSaturated ? run_[s] : new_[s].runLength; }
   // To be called whenever the run length of new line s has changed.
   void Touch(uint32_t s) {
-    uint64_t bit = uint64_t{1} << (s & 63);
     uint16_t before = run_[s];
-    run_[s] = static_cast<uint16_t>(std::min<uint32_t>(new_[s].runLength, kRunSaturated));
-    if (!keyed_lines_.empty() && run_[s] != before && (Keyable(before) || Keyable(run_[s])) &&
-        (keyed_lines_[s >> 6] & bit) != 0) {
-      Rekey(s, before);
+    SetRun(s);
+    if (!keyed_lines_.empty()) [[unlikely]] {
+      if (run_[s] != before && (Keyable(before) || Keyable(run_[s])) &&
+          (keyed_lines_[s >> 6] >> (s & 63) & 1) != 0) {
+        Rekey(s, before);
+      }
     }
+  }
+  // Takes the run length of new line s into run_, alive_ and free_hint_.
+  void SetRun(uint32_t s) {
+    uint64_t bit = uint64_t{1} << (s & 63);
+    run_[s] = static_cast<uint16_t>(std::min<uint32_t>(new_[s].runLength, kRunSaturated));
     if (new_[s].runLength > kRunLimit) {
       alive_[s >> 6] &= ~bit;
     } else {
@@ -115,12 +155,19 @@ class LineIndex {
     uint32_t found = kNone;
     const uint32_t* walk = std::lower_bound(at, end, from);
     const uint32_t* stop = walk;
-    for (; stop != end && *stop < limit; ++stop) {
-      if (uint32_t u = wins(*stop); u != 0) {
+    while (stop != end && *stop < limit) {
+      uint32_t s = *stop;
+      if (!Alive(s)) {
+        uint32_t next = NextAlive(s);
+        stop = next == kNone ? end : SkipTo(stop, end, next);
+        continue;
+      }
+      if (uint32_t u = wins(s); u != 0) {
         *usable = u;
-        found = *stop;
+        found = s;
         break;
       }
+      ++stop;
     }
     if (stop != walk) {
       uint64_t& walked = walked_[g];
@@ -168,6 +215,20 @@ class LineIndex {
   // window that reaches into the following text is rare.
   void Candidates(uint32_t r, uint32_t best, uint32_t from, const uint32_t** first,
                   const uint32_t** last, uint32_t* shift) {
+    // A line of the window that few new lines equal names every start at
+    // once: its class's list, each entry less the line's offset. A line of
+    // a text's own (a name, a comment) stands within a few lines of most
+    // places of a source, and no window needs to be looked up.
+    if (uint32_t rare_at = rare_ahead_[r]; rare_at <= best) {
+      uint32_t c = old_class_[r + rare_at];
+      static const uint32_t kEmpty = 0;
+      const uint32_t* lo = c == kNone ? &kEmpty : class_pos_.data() + class_start_[c];
+      const uint32_t* hi = c == kNone ? &kEmpty : class_pos_.data() + class_start_[c + 1];
+      *first = std::lower_bound(lo, hi, from + rare_at);
+      *last = hi;
+      *shift = rare_at;
+      return;
+    }
     int level = LevelFor(best + 1);
     Bucket(level, r, from, first, last);
     *shift = 0;
@@ -491,6 +552,23 @@ class LineIndex {
     }
   }
 
+  // For each old line, how far ahead the next old line stands whose class
+  // list is short (or that no new line equals), up to kRareAhead (none
+  // nearer).
+  void FindRareLines() {
+    rare_ahead_.resize(old_class_.size());
+    uint32_t next = kRareAhead;
+    for (size_t i = old_class_.size(); i-- > 0;) {
+      uint32_t c = old_class_[i];
+      if (c == kNone || class_start_[c + 1] - class_start_[c] <= kShortList) {
+        next = 0;
+      } else if (next < kRareAhead) {
+        ++next;
+      }
+      rare_ahead_[i] = static_cast<uint8_t>(next);
+    }
+  }
+
   // prefix[i] is the hash of the classes of lines 0 .. i-1.
   // Window hashes are 32-bit: two windows that share one only make a list
   // longer (every candidate is checked line by line), never shorter.
@@ -606,6 +684,7 @@ class LineIndex {
   // class before it is in one).
   std::vector<uint32_t> pos_in_class_;
   std::vector<uint32_t> free_hint_;
+  std::vector<uint8_t> rare_ahead_;
   // Positions to list at the next level to be built, ascending.
   std::vector<uint32_t> listed_;
   std::vector<uint32_t> scratch_groups_;
@@ -712,10 +791,9 @@ void Matcher::MatchRange(int i) {
     const uint32_t* stop;
     // List entries are new positions of the window at r + shift.
     uint32_t shift = 0;
-    // The usable length of the block from new line s when it beats `best`,
-    // else 0.
+    // The usable length of the block from new line s, which may start a
+    // block (Alive), when it beats `best`, else 0.
     auto wins = [&](uint32_t s) -> uint32_t {
-      if (!index.Alive(s)) return 0;
       // A block from s wins only when it is longer than `best` and than the
       // block s already belongs to (else not even s itself is usable), so
       // that many lines must match.
@@ -763,8 +841,15 @@ void Matcher::MatchRange(int i) {
       }
     }
     while (at != stop) {
-      uint32_t s = *at++ - shift;
+      uint32_t s = *at - shift;
       if (s > n_end) break;
+      if (!index.Alive(s)) {
+        uint32_t next = index.NextAlive(s);
+        if (next == kNone || next > n_end) break;
+        at = SkipTo(at, stop, uint64_t{next} + shift);
+        continue;
+      }
+      ++at;
       if (uint32_t usable = wins(s); usable != 0) {
         best = usable;
         candidate = s;
