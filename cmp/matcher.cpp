@@ -418,20 +418,41 @@ class LineIndex {
   // Lines whose hashes are taken ahead of the one being placed.
   static constexpr uint32_t kHashRing = 16;
 
-  // A hash of a line's text, eight bytes at a step.
-  static uint64_t HashText(std::string_view text) {
+  static uint64_t Load64(const char* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+  }
+
+  // A hash of a line's text, eight bytes at a step. The last bytes are read
+  // as the eight bytes that end the text, which may begin in the lines
+  // before it (`base` is the start of the file's bytes); those are shifted
+  // out.
+  static uint64_t HashText(std::string_view text, const char* base) {
     const char* p = text.data();
     size_t n = text.size();
     uint64_t h = 0x9E3779B97F4A7C15ULL ^ n;
-    for (; n >= 8; p += 8, n -= 8) {
-      uint64_t v;
-      std::memcpy(&v, p, 8);
-      h = (h ^ v) * 0xff51afd7ed558ccdULL;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+      h = (h ^ Load64(p + i)) * 0xff51afd7ed558ccdULL;
       h ^= h >> 29;
     }
-    uint64_t v = 0;
-    for (size_t k = 0; k < n; ++k) v |= uint64_t{static_cast<unsigned char>(p[k])} << (8 * k);
-    return Mix(h ^ v);
+    if (i < n) {
+      uint64_t v = 0;
+      if (p + n - base >= 8) {
+        v = Load64(p + n - 8) >> (8 * (8 - (n - i)));
+      } else {
+        for (size_t k = i; k < n; ++k) v |= uint64_t{static_cast<unsigned char>(p[k])} << (8 * (k - i));
+      }
+      h ^= v;
+    }
+    return Mix(h);
+  }
+
+  // Whether the n bytes at a and at b are equal.
+  static bool SameBytes(const char* a, const char* b, size_t n) {
+    if (n >= 8 && n <= 16) return Load64(a) == Load64(b) && Load64(a + n - 8) == Load64(b + n - 8);
+    return std::memcmp(a, b, n) == 0;
   }
 
   std::string_view TextOf(const LineStore& store, uint32_t i) const {
@@ -455,10 +476,11 @@ class LineIndex {
     };
     std::vector<ClassText> class_text;
     class_text.reserve(n);
-    const unsigned char* new_bytes = new_.Text(LineRecord());
+    const char* new_bytes = reinterpret_cast<const char*>(new_.Text(LineRecord()));
+    const char* old_bytes = reinterpret_cast<const char*>(old_.Text(LineRecord()));
     auto same_text = [&](uint32_t c, std::string_view text) {
       return class_text[c].size == text.size() &&
-             std::memcmp(new_bytes + class_text[c].offset, text.data(), text.size()) == 0;
+             SameBytes(new_bytes + class_text[c].offset, text.data(), text.size());
     };
     new_class_.resize(n);
     size_t mask = slots - 1;
@@ -467,8 +489,7 @@ class LineIndex {
       mask = slots - 1;
       table.assign(slots, kEmptySlot);
       for (uint32_t c = 0; c < class_text.size(); ++c) {
-        uint64_t h = HashText({reinterpret_cast<const char*>(new_bytes + class_text[c].offset),
-                               class_text[c].size});
+        uint64_t h = HashText({new_bytes + class_text[c].offset, class_text[c].size}, new_bytes);
         size_t at = h & mask;
         while (table[at] != kEmptySlot) at = (at + 1) & mask;
         table[at] = h >> 32 << 32 | c;
@@ -478,7 +499,7 @@ class LineIndex {
     // so that the table's cache misses overlap.
     uint64_t ahead[kHashRing];
     auto fetch = [&](const LineStore& store, uint32_t i) {
-      uint64_t h = HashText(TextOf(store, i));
+      uint64_t h = HashText(TextOf(store, i), &store == &new_ ? new_bytes : old_bytes);
       ahead[i % kHashRing] = h;
       __builtin_prefetch(&table[h & mask]);
     };
