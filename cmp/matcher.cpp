@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -32,11 +34,14 @@ const uint32_t* SkipTo(const uint32_t* at, const uint32_t* stop, uint64_t target
 
 // The new file's lines indexed by content, so that the block search tries as
 // block starts only the new lines whose text equals the old line's, in file
-// order. Windows of 2, 4, ... 64 lines are indexed as well (on first use):
-// once a block of length b is known, a better start must match the next b
-// lines too, and the window index of that size names the few that can. A
-// window level holds only the positions whose window of half the size is
-// common; for the others the smaller level's short list is already as good.
+// order. Windows of 2, 4, ... 64 lines are listed as well: once a block of
+// length b is known, a better start must match the next b lines too, and the
+// list of the window of that size names the few that can. Window lists are
+// made on first use, for one parent list at a time (the class's list for
+// two lines, the list of the window of half the size for the others): the
+// first look-up of a window of a long parent splits the parent by window,
+// and a short parent is as good as its windows' lists. Parents that no
+// search reaches are never split.
 // A bit per new line tells whether it may still start a block (run length
 // not above kRunLimit), so that lines inside long blocks are passed over
 // without touching their records.
@@ -143,12 +148,11 @@ class LineIndex {
   uint32_t FirstTakenMatch(uint32_t r, uint32_t from, uint32_t limit, uint32_t old_left,
                            const Wins& wins, uint32_t* usable) {
     if (static_cast<uint64_t>(r) + 2 > old_class_.size()) return kNone;
-    Window& win = windows_[1];
-    if (!win.built) BuildWindows(1);
-    uint32_t g = win.Find(WindowHash(old_prefix_, r, 2));
-    if (g == kNone) return kNone;
-    const uint32_t* at = win.pos.data() + win.starts[g];
-    const uint32_t* end = win.pos.data() + win.starts[g + 1];
+    uint32_t c = old_class_[r];
+    uint32_t g = ListOf(1, r, c, class_pos_.data() + class_start_[c],
+                        class_pos_.data() + class_start_[c + 1]);
+    auto [at, end] = ListEntries(1, g);
+    if (at == end) return kNone;
     if (!keyed_lines_.empty() && (keyed_lines_[*at >> 6] >> (*at & 63) & 1) != 0) {
       return KeyedTakenMatch(r, g, from, limit, old_left, wins, usable);
     }
@@ -255,21 +259,14 @@ class LineIndex {
       lo = class_pos_.data() + class_start_[c];
       hi = class_pos_.data() + class_start_[c + 1];
       // Narrow the list level by level while it is long.
+      uint32_t parent = c;
       for (int k = 1; k <= level && static_cast<size_t>(hi - lo) > kShortList; ++k) {
-        uint32_t w = kWidth[k];
-        if (static_cast<uint64_t>(r) + w > old_class_.size()) {
+        if (static_cast<uint64_t>(r) + kWidth[k] > old_class_.size()) {
           lo = hi = &kEmpty;
           break;
         }
-        Window& win = windows_[k];
-        if (!win.built) BuildWindows(k);
-        uint32_t g = win.Find(WindowHash(old_prefix_, r, w));
-        if (g == kNone) {
-          lo = hi = &kEmpty;
-          break;
-        }
-        lo = win.pos.data() + win.starts[g];
-        hi = win.pos.data() + win.starts[g + 1];
+        parent = ListOf(k, r, parent, lo, hi);
+        std::tie(lo, hi) = ListEntries(k, parent);
       }
     }
     *first = std::lower_bound(lo, hi, from);
@@ -323,9 +320,9 @@ class LineIndex {
   void KeyGroup(uint32_t g) {
     if (keyed_lines_.empty()) keyed_lines_.assign((new_class_.size() + 63) / 64, 0);
     KeyedGroup& keyed = keyed_groups_[g];
-    const Window& win = windows_[1];
-    for (uint32_t e = win.starts[g]; e < win.starts[g + 1]; ++e) {
-      uint32_t s = win.pos[e];
+    auto [from, to] = ListEntries(1, g);
+    for (const uint32_t* at = from; at != to; ++at) {
+      uint32_t s = *at;
       keyed_lines_[s >> 6] |= uint64_t{1} << (s & 63);
       TakenKey key;
       if (TakenKeyOf(g, s, run_[s], &key)) {
@@ -337,7 +334,7 @@ class LineIndex {
 
   // Moves keyed line s to the key of its new run length.
   void Rekey(uint32_t s, uint32_t before) {
-    uint32_t g = windows_[1].Find(WindowHash(new_prefix_, s, 2));
+    uint32_t g = levels_[1].Find(WindowHash(new_prefix_, s, 2), new_class_[s]);
     KeyedGroup& keyed = keyed_groups_[g];
     TakenKey key;
     if (TakenKeyOf(g, s, before, &key)) {
@@ -379,32 +376,70 @@ class LineIndex {
     return found;
   }
 
-  // The lists of one level: positions grouped by window hash, each group's
-  // positions ascending, found through an open-addressing table.
-  struct Window {
-    bool built = false;
-    std::vector<uint64_t> slots;   // see Slot, or kEmptySlot
-    std::vector<uint32_t> starts;  // group g is pos[starts[g] .. starts[g + 1])
-    std::vector<uint32_t> pos;
+  // The window lists of one level made so far. A list is found by the
+  // window's hash and its parent (the class, or the list one level down):
+  // windows of two parents whose hashes meet have lists of their own. The
+  // lists lie in pieces of memory that never move, so that a list looked
+  // up stays where it is while others are made.
+  // Entries in one piece of a level's lists (more for a longer list).
+  static constexpr size_t kPiece = size_t{1} << 16;
+  struct Level {
+    std::vector<uint64_t> slots;          // see Slot (the group is the list), or kEmptySlot
+    std::vector<const uint32_t*> starts;  // of each list
+    std::vector<uint32_t> sizes;
+    std::vector<uint32_t> parents;
+    // Whether all the windows of a parent (by number) have lists.
+    std::vector<bool> split;
+    std::vector<std::unique_ptr<uint32_t[]>> pieces;
+    size_t used = 0;      // entries of the last piece in lists
+    size_t capacity = 0;  // of the last piece
 
-    uint32_t Find(uint32_t key) const {
+    uint32_t Find(uint32_t key, uint32_t parent) const {
       if (slots.empty()) return kNone;
       size_t mask = slots.size() - 1;
       for (size_t at = key & mask;; at = (at + 1) & mask) {
         uint64_t slot = slots[at];
         if (slot == kEmptySlot) return kNone;
-        if (SlotKey(slot) == key) return SlotGroup(slot);
+        if (SlotKey(slot) == key && parents[SlotGroup(slot)] == parent) return SlotGroup(slot);
       }
     }
+    // A new list of `size` entries for the caller to fill.
+    uint32_t* Add(uint32_t key, uint32_t parent, uint32_t size) {
+      if ((starts.size() + 1) * 3 > slots.size() * 2) {
+        std::vector<uint64_t> old;
+        old.swap(slots);
+        slots.assign(old.empty() ? 1024 : old.size() * 2, kEmptySlot);
+        for (uint64_t slot : old) {
+          if (slot != kEmptySlot) Place(slot);
+        }
+      }
+      if (pieces.empty() || capacity - used < size) {
+        capacity = std::max<size_t>(size, kPiece);
+        pieces.emplace_back(new uint32_t[capacity]);
+        used = 0;
+      }
+      uint32_t* list = pieces.back().get() + used;
+      used += size;
+      Place(Slot(key, static_cast<uint32_t>(starts.size())));
+      starts.push_back(list);
+      sizes.push_back(size);
+      parents.push_back(parent);
+      return list;
+    }
+    void Place(uint64_t slot) {
+      size_t mask = slots.size() - 1;
+      size_t at = SlotKey(slot) & mask;
+      while (slots[at] != kEmptySlot) at = (at + 1) & mask;
+      slots[at] = slot;
+    }
   };
+
   // A table slot holds a window hash and its group together, so that a
   // probe is one read.
   static constexpr uint64_t kEmptySlot = ~uint64_t{0};
   static uint64_t Slot(uint32_t key, uint32_t group) { return uint64_t{key} << 32 | group; }
   static uint32_t SlotKey(uint64_t slot) { return static_cast<uint32_t>(slot >> 32); }
   static uint32_t SlotGroup(uint64_t slot) { return static_cast<uint32_t>(slot); }
-  // How far ahead the table builders fetch the slot of a coming key.
-  static constexpr size_t kPrefetchAhead = 8;
 
   static uint64_t Mix(uint64_t x) {
     x ^= x >> 33;
@@ -442,7 +477,9 @@ class LineIndex {
       if (p + n - base >= 8) {
         v = Load64(p + n - 8) >> (8 * (8 - (n - i)));
       } else {
-        for (size_t k = i; k < n; ++k) v |= uint64_t{static_cast<unsigned char>(p[k])} << (8 * (k - i));
+        for (size_t k = i; k < n; ++k) {
+          v |= uint64_t{static_cast<unsigned char>(p[k])} << (8 * (k - i));
+        }
       }
       h ^= v;
     }
@@ -566,11 +603,6 @@ class LineIndex {
       pos_in_class_[i] = fill[new_class_[i]];
       class_pos_[fill[new_class_[i]]++] = i;
     }
-    // The positions that level 1 lists: those whose class list is long.
-    for (uint32_t i = 0; i < new_class_.size(); ++i) {
-      uint32_t c = new_class_[i];
-      if (class_start_[c + 1] - class_start_[c] > kShortList) listed_.push_back(i);
-    }
   }
 
   // For each old line, how far ahead the next old line stands whose class
@@ -619,78 +651,73 @@ class LineIndex {
     return prefix[at + w] - prefix[at] * power_[w];
   }
 
-  // A level lists only the positions whose list one level down is long
-  // (depth_ says so); the others are found through that short list.
-  void BuildWindows(int level) {
-    if (new_prefix_.empty()) {
-      BuildPrefix(new_class_, &new_prefix_);
-      BuildPrefix(old_class_, &old_prefix_);
-      power_.resize(kPowers);
-      power_[0] = 1;
-      for (size_t i = 1; i < power_.size(); ++i) power_[i] = power_[i - 1] * kBase32;
+  // The window hashes need the prefix hashes of both files' classes.
+  void BuildPrefixes() {
+    BuildPrefix(new_class_, &new_prefix_);
+    BuildPrefix(old_class_, &old_prefix_);
+    power_.resize(kPowers);
+    power_[0] = 1;
+    for (size_t i = 1; i < power_.size(); ++i) power_[i] = power_[i - 1] * kBase32;
+  }
+
+  // The number at `level` of the list of old r's window (r + the width lies
+  // inside the old file): the entries of its parent's list [lo, hi), which
+  // has the number `parent`, whose window hashes as r's. The first look-up
+  // of a window of a parent makes the lists of all its windows.
+  uint32_t ListOf(int level, uint32_t r, uint32_t parent, const uint32_t* lo, const uint32_t* hi) {
+    if (new_prefix_.empty()) BuildPrefixes();
+    Level& lv = levels_[level];
+    uint32_t key = WindowHash(old_prefix_, r, kWidth[level]);
+    if (uint32_t id = lv.Find(key, parent); id != kNone) return id;
+    if (lv.split.size() <= parent) lv.split.resize(parent + 1);
+    if (!lv.split[parent]) {
+      Split(level, parent, lo, hi);
+      if (uint32_t id = lv.Find(key, parent); id != kNone) return id;
     }
-    if (level > 1 && !windows_[level - 1].built) BuildWindows(level - 1);
+    // No new line of the parent has this window: an empty list, kept.
+    lv.Add(key, parent, 0);
+    return static_cast<uint32_t>(lv.starts.size() - 1);
+  }
+
+  // The entries of list `id` at `level`.
+  std::pair<const uint32_t*, const uint32_t*> ListEntries(int level, uint32_t id) const {
+    const Level& lv = levels_[level];
+    return {lv.starts[id], lv.starts[id] + lv.sizes[id]};
+  }
+
+  // Makes the lists of all the windows of parent list [lo, hi) at `level`:
+  // the entries are grouped by window hash through a table of their own,
+  // each group in the parent's order.
+  void Split(int level, uint32_t parent, const uint32_t* lo, const uint32_t* hi) {
+    Level& lv = levels_[level];
     uint32_t w = kWidth[level];
     size_t n = new_class_.size();
-    Window& win = windows_[level];
-    // listed_ holds the positions whose list one level down is long.
-    std::vector<uint32_t> listed;
-    listed.swap(listed_);
-    while (!listed.empty() && listed.back() + w > n) listed.pop_back();
-    // The group of each position is scratch kept from level to level, so
-    // that its pages are not taken from the system again for every level.
-    scratch_groups_.resize(listed.size());
+    const uint32_t* end = lo;
+    while (end != hi && *end + w <= n) ++end;
+    size_t count = static_cast<size_t>(end - lo);
+    size_t size = 16;
+    while (size < count * 2) size *= 2;
+    size_t mask = size - 1;
+    std::vector<uint64_t> table(size, kEmptySlot);  // key << 32 | group
+    std::vector<uint32_t> group_of(count);
+    std::vector<uint32_t> keys;
     std::vector<uint32_t> sizes;
-    // Room for every listed position; pages that stay unused are never touched.
-    sizes.reserve(listed.size());
-    std::vector<uint32_t> keys;  // the window hash of each group
-    keys.reserve(listed.size());
-    listed_.reserve(listed.size());
-    // The table grows with the groups and is never more than two thirds
-    // full, so that it ends sized for them (most positions share a group)
-    // and serves the lookups as it stands.
-    size_t table = 1024;
-    size_t mask = table - 1;
-    win.slots.assign(table, kEmptySlot);
-    auto grow = [&]() {
-      table *= 2;
-      mask = table - 1;
-      win.slots.assign(table, kEmptySlot);
-      for (uint32_t g = 0; g < keys.size(); ++g) {
-        size_t at = keys[g] & mask;
-        while (win.slots[at] != kEmptySlot) at = (at + 1) & mask;
-        win.slots[at] = Slot(keys[g], g);
-      }
-    };
-    for (size_t e = 0; e < listed.size(); ++e) {
-      if (e + kPrefetchAhead < listed.size()) {
-        uint32_t ahead = WindowHash(new_prefix_, listed[e + kPrefetchAhead], w);
-        __builtin_prefetch(&win.slots[ahead & mask]);
-      }
-      if ((keys.size() + 1) * 3 > table * 2) grow();
-      uint32_t key = WindowHash(new_prefix_, listed[e], w);
+    for (size_t e = 0; e < count; ++e) {
+      uint32_t key = WindowHash(new_prefix_, lo[e], w);
       size_t at = key & mask;
-      while (win.slots[at] != kEmptySlot && SlotKey(win.slots[at]) != key) at = (at + 1) & mask;
-      if (win.slots[at] == kEmptySlot) {
-        win.slots[at] = Slot(key, static_cast<uint32_t>(keys.size()));
+      while (table[at] != kEmptySlot && SlotKey(table[at]) != key) at = (at + 1) & mask;
+      if (table[at] == kEmptySlot) {
+        table[at] = Slot(key, static_cast<uint32_t>(keys.size()));
         keys.push_back(key);
         sizes.push_back(0);
       }
-      uint32_t g = SlotGroup(win.slots[at]);
-      scratch_groups_[e] = g;
-      ++sizes[g];
+      group_of[e] = SlotGroup(table[at]);
+      ++sizes[group_of[e]];
     }
-    win.starts.assign(sizes.size() + 1, 0);
-    for (size_t g = 0; g < sizes.size(); ++g) win.starts[g + 1] = win.starts[g] + sizes[g];
-    win.pos.resize(listed.size());
-    std::vector<uint32_t> fill(win.starts.begin(), win.starts.end() - 1);
-    for (size_t e = 0; e < listed.size(); ++e) {
-      uint32_t g = scratch_groups_[e];
-      win.pos[fill[g]++] = listed[e];
-      if (sizes[g] > kShortList) listed_.push_back(listed[e]);
-    }
-    std::vector<uint32_t>().swap(listed);
-    win.built = true;
+    std::vector<uint32_t*> fill(keys.size());
+    for (size_t g = 0; g < keys.size(); ++g) fill[g] = lv.Add(keys[g], parent, sizes[g]);
+    for (size_t e = 0; e < count; ++e) *fill[group_of[e]]++ = lo[e];
+    lv.split[parent] = true;
   }
 
   const LineStore& old_;
@@ -706,9 +733,6 @@ class LineIndex {
   std::vector<uint32_t> pos_in_class_;
   std::vector<uint32_t> free_hint_;
   std::vector<uint8_t> rare_ahead_;
-  // Positions to list at the next level to be built, ascending.
-  std::vector<uint32_t> listed_;
-  std::vector<uint32_t> scratch_groups_;
   std::vector<uint32_t> old_prefix_;
   std::vector<uint32_t> new_prefix_;
   std::vector<uint32_t> power_;
@@ -718,7 +742,7 @@ class LineIndex {
   // kRunSaturated says "look at the record".
   static constexpr uint16_t kRunSaturated = 0xFFFF;
   std::vector<uint16_t> run_;
-  Window windows_[kLevels];
+  Level levels_[kLevels];
   // A bit per new line on a keyed list, and the keyed lines in blocks
   // (FirstTakenMatch); empty until a list is keyed.
   std::vector<uint64_t> keyed_lines_;
