@@ -1,6 +1,7 @@
 #include "cmp/line_store.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -43,12 +44,29 @@ size_t CountLineFeeds(const unsigned char* bytes, size_t size) {
   return count;
 }
 
+// The first line feed in [pos, limit), or limit: eight bytes at a step
+// (the lowest byte whose difference from a line feed is zero marks it).
+size_t FindLineFeed(const unsigned char* bytes, size_t pos, size_t limit) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kHigh = 0x8080808080808080ULL;
+  for (; pos + 8 <= limit; pos += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes + pos, 8);
+    uint64_t x = word ^ (kOnes * '\n');
+    uint64_t zero = (x - kOnes) & ~x & kHigh;
+    if (zero != 0) return pos + static_cast<size_t>(std::countr_zero(zero)) / 8;
+  }
+  while (pos < limit && bytes[pos] != '\n') ++pos;
+  return pos;
+}
+
 // The records of a file loaded whole, as the range loop below makes them
 // for one range that covers every line: a record per line end (its text up
 // to and with the line feed, or the end-of-file mark that ends the file),
 // the last line without a line end, or an empty final record; all in one
 // chain. The records' room is reserved.
-void StoreWholeFile(const unsigned char* bytes, size_t eof_mark, size_t size, LineStore* store) {
+__attribute__((flatten)) void StoreWholeFile(const unsigned char* bytes, size_t eof_mark,
+                                             size_t size, LineStore* store) {
   std::vector<LineRecord>& recs = store->records;
   LineRecord rec;
   rec.links = kLinkNext | kLinkPrev;
@@ -62,8 +80,8 @@ void StoreWholeFile(const unsigned char* bytes, size_t eof_mark, size_t size, Li
       recs.push_back(rec);
       break;
     }
-    size_t end = LineEnd(bytes, pos, eof_mark, size);
-    if (end == size) {
+    size_t end = FindLineFeed(bytes, pos, eof_mark);
+    if (end == eof_mark && eof_mark == size) {
       rec.length = static_cast<uint32_t>(size - pos) + 1;
       recs.push_back(rec);
       break;
