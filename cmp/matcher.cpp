@@ -87,6 +87,16 @@ class LineIndex {
   }
   // The run length of new line s.
   uint32_t Run(uint32_t s) const { return run_[s] != kRunSaturated ? run_[s] : new_[s].runLength; }
+  // How far ahead of old line r the next old line stands whose class list
+  // is short (or that no new line equals), or kRareAhead (none nearer).
+  uint32_t RareAhead(uint32_t r) const { return rare_ahead_[r]; }
+  // The class list of the new lines equal to old line r (empty for none).
+  void ClassEntries(uint32_t r, const uint32_t** first, const uint32_t** last) const {
+    static const uint32_t kEmpty = 0;
+    uint32_t c = old_class_[r];
+    *first = c == kNone ? &kEmpty : class_pos_.data() + class_start_[c];
+    *last = c == kNone ? &kEmpty : class_pos_.data() + class_start_[c + 1];
+  }
   // To be called whenever the run length of new line s has changed.
   void Touch(uint32_t s) {
     uint16_t before = run_[s];
@@ -885,6 +895,18 @@ void Matcher::MatchRange(int i) {
         if (best < old_left) index.Candidates(r, best, first + 1, &at, &stop, &shift);
       }
     }
+    // A block from s must match more lines than s's own block has, so a
+    // line in a block of old_left lines or more cannot start one; nor one
+    // in a block reaching the next rare old line (at r + rare_at) unless
+    // that line's new equal stands as far from s (in `rare` at s + rare_at).
+    uint32_t rare_at = index.RareAhead(r);
+    uint32_t short_runs = old_left;
+    const uint32_t* rare = nullptr;
+    const uint32_t* rare_end = nullptr;
+    if (rare_at < old_left && rare_at < LineIndex::kRareAhead) {
+      short_runs = rare_at;
+      index.ClassEntries(r + rare_at, &rare, &rare_end);
+    }
     while (at != stop) {
       uint32_t s = *at - shift;
       if (s > n_end) break;
@@ -895,6 +917,11 @@ void Matcher::MatchRange(int i) {
         continue;
       }
       ++at;
+      if (uint32_t run = index.Run(s); run >= short_runs) {
+        if (run >= old_left) continue;
+        while (rare != rare_end && *rare < uint64_t{s} + rare_at) ++rare;
+        if (rare == rare_end || *rare != uint64_t{s} + rare_at) continue;
+      }
       if (uint32_t usable = wins(s); usable != 0) {
         best = usable;
         candidate = s;
