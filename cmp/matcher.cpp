@@ -169,11 +169,33 @@ class LineIndex {
     uint32_t found = kNone;
     const uint32_t* walk = std::lower_bound(at, end, from);
     const uint32_t* stop = walk;
+    // Passed over without the window test, as in the block search: the
+    // free lines (the caller tried them), lines in blocks of old_left lines
+    // or more, and lines in blocks that reach the next rare old line unless
+    // its new equal stands as far from them.
+    uint32_t rare_at = rare_ahead_[r];
+    uint32_t short_runs = old_left;
+    const uint32_t* rare = nullptr;
+    const uint32_t* rare_end = nullptr;
+    if (rare_at < old_left && rare_at < kRareAhead) {
+      short_runs = rare_at;
+      ClassEntries(r + rare_at, &rare, &rare_end);
+    }
     while (stop != end && *stop < limit) {
       uint32_t s = *stop;
       if (!Alive(s)) {
         uint32_t next = NextAlive(s);
         stop = next == kNone ? end : SkipTo(stop, end, next);
+        continue;
+      }
+      uint32_t run = Run(s);
+      bool passed = run == 0 || run >= old_left;
+      if (!passed && run >= short_runs) {
+        while (rare != rare_end && *rare < uint64_t{s} + rare_at) ++rare;
+        passed = rare == rare_end || *rare != uint64_t{s} + rare_at;
+      }
+      if (passed) {
+        ++stop;
         continue;
       }
       if (uint32_t u = wins(s); u != 0) {
