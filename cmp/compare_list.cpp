@@ -33,6 +33,22 @@ char MarkerOf(uint8_t state) {
   return 'C';
 }
 
+// The listing's lines are put together in one buffer and written in
+// pieces of about this size.
+constexpr size_t kWritePiece = 64 * 1024;
+
+// Appends `number` with at least five digits, zeros in front ("%05u").
+void AppendNumber(std::string* out, uint32_t number) {
+  char digits[10];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + number % 10);
+    number /= 10;
+  } while (number != 0);
+  for (int pad = count; pad < 5; ++pad) out->push_back('0');
+  while (count > 0) out->push_back(digits[--count]);
+}
+
 }  // namespace
 
 void ExpandTab(std::string* buffer, int* column, int tab_width) {
@@ -54,6 +70,14 @@ int PrintBlock(const CompareData& data, const Settings& settings, uint32_t first
   bool continuation = false;
   uint32_t offset = 0;
   std::string text;
+  std::string listing;
+  listing.reserve(kWritePiece + 512);
+  auto rule = [&](char left, char right) {
+    listing.append(6, ' ');
+    listing.push_back(left);
+    listing.append(kRule);
+    listing.push_back(right);
+  };
   uint32_t r = first;
   while (r != kNone) {
     const LineRecord& rec = store[r];
@@ -106,16 +130,25 @@ int PrintBlock(const CompareData& data, const Settings& settings, uint32_t first
     }
 
     if (!prev_differing && differing) {
-      std::fprintf(out, "      %c%s%c(%c)\n", corners.top_left, kRule, corners.top_right,
-                   MarkerOf(rec.state));
+      // "      %c%s%c(%c)\n"
+      rule(corners.top_left, corners.top_right);
+      listing.push_back('(');
+      listing.push_back(MarkerOf(rec.state));
+      listing.append(")\n");
       ++printed;
     } else if (prev_differing && !differing) {
-      std::fprintf(out, "      %c%s%c\n", corners.bottom_left, kRule, corners.bottom_right);
+      // "      %c%s%c\n"
+      rule(corners.bottom_left, corners.bottom_right);
+      listing.push_back('\n');
       ++printed;
       prev_partner = rec.partnerLineNo;
     } else if (!prev_differing && !differing && rec.partnerLineNo != prev_partner + 1) {
-      // Lines of the other file stand between this line and the one before.
-      std::fprintf(out, "      <%s<(%c)\n", kRule, side == 0 ? 'A' : 'D');
+      // Lines of the other file stand between this line and the one before:
+      // "      <%s<(%c)\n".
+      rule('<', '<');
+      listing.push_back('(');
+      listing.push_back(side == 0 ? 'A' : 'D');
+      listing.append(")\n");
       ++printed;
       prev_partner = rec.partnerLineNo;
     } else {
@@ -123,13 +156,22 @@ int PrintBlock(const CompareData& data, const Settings& settings, uint32_t first
     }
     prev_differing = differing;
 
-    const char* prefix = differing ? "| " : "  ";
+    // "%05u %s%s\n", or "      %s%s\n" for a continued line; the text
+    // ends at its first NUL, as %s does.
     if (!continuation) {
-      std::fprintf(out, "%05u %s%s\n", number, prefix, text.c_str());
+      AppendNumber(&listing, number);
+      listing.push_back(' ');
     } else {
-      std::fprintf(out, "      %s%s\n", prefix, text.c_str());
+      listing.append(6, ' ');
     }
+    listing.append(differing ? "| " : "  ");
+    listing.append(text.c_str());
+    listing.push_back('\n');
     ++printed;
+    if (listing.size() >= kWritePiece) {
+      std::fwrite(listing.data(), 1, listing.size(), out);
+      listing.clear();
+    }
     if (pending) {
       continuation = true;
     } else {
@@ -139,9 +181,11 @@ int PrintBlock(const CompareData& data, const Settings& settings, uint32_t first
     }
   }
   if (prev_differing) {
-    std::fprintf(out, "      %c%s%c\n", corners.bottom_left, kRule, corners.bottom_right);
+    rule(corners.bottom_left, corners.bottom_right);
+    listing.push_back('\n');
     ++printed;
   }
+  std::fwrite(listing.data(), 1, listing.size(), out);
   return printed;
 }
 
