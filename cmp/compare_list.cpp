@@ -1,5 +1,8 @@
 #include "cmp/compare_list.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace zelcmp {
 namespace {
 
@@ -69,7 +72,9 @@ int PrintBlock(const CompareData& data, const Settings& settings, uint32_t first
   uint32_t prev_partner = first == kNone ? 0 : store[first].partnerLineNo - 1;
   bool continuation = false;
   uint32_t offset = 0;
-  std::string text;
+  // The text of a line is written through a pointer into room for its
+  // longest form (a tab gives up to `tab` blanks).
+  std::vector<char> text;
   std::string listing;
   listing.reserve(kWritePiece + 512);
   auto rule = [&](char left, char right) {
@@ -84,19 +89,29 @@ int PrintBlock(const CompareData& data, const Settings& settings, uint32_t first
     const unsigned char* bytes = store.Text(rec);
     bool differing = rec.state != kStateSame;
     bool pending = false;
-    text.clear();
     int column = 0;
+    size_t room = differing ? static_cast<size_t>(kDiffTextColumns + std::max(tab, 1)) + 2
+                            : size_t{rec.length} * static_cast<size_t>(std::max(tab, 1));
+    if (text.size() < room) text.resize(room);
+    char* put = text.data();
+    auto expand_tab = [&]() {
+      int stop = (column / tab + 1) * tab;
+      while (column < stop) {
+        *put++ = ' ';
+        ++column;
+      }
+    };
     if (!differing) {
       for (uint32_t i = 0; i + 1 < rec.length; ++i) {
         unsigned char b = bytes[i];
         if (b == '\t') {
-          ExpandTab(&text, &column, tab);
+          expand_tab();
         } else if (b == '\r') {
           continue;
         } else if (b == '\n' || b == 0x1A || b == 0) {
           break;
         } else {
-          text.push_back(static_cast<char>(b));
+          *put++ = static_cast<char>(b);
           ++column;
         }
       }
@@ -104,19 +119,19 @@ int PrintBlock(const CompareData& data, const Settings& settings, uint32_t first
       uint32_t at = offset;
       while (column < kDiffTextColumns) {
         if (at >= rec.length) {
-          text.push_back(' ');
+          *put++ = ' ';
           ++column;
           continue;
         }
         unsigned char b = at + 1 < rec.length ? bytes[at] : 0;
         ++at;
         if (b == '\t') {
-          ExpandTab(&text, &column, tab);
+          expand_tab();
         } else if (b == '\r' || b == '\n' || b == 0 || b == 0x1A) {
-          text.push_back(' ');
+          *put++ = ' ';
           ++column;
         } else {
-          text.push_back(static_cast<char>(b));
+          *put++ = static_cast<char>(b);
           ++column;
         }
       }
@@ -126,7 +141,8 @@ int PrintBlock(const CompareData& data, const Settings& settings, uint32_t first
       } else {
         offset = 0;
       }
-      text += " |";
+      *put++ = ' ';
+      *put++ = '|';
     }
 
     if (!prev_differing && differing) {
@@ -156,8 +172,8 @@ int PrintBlock(const CompareData& data, const Settings& settings, uint32_t first
     }
     prev_differing = differing;
 
-    // "%05u %s%s\n", or "      %s%s\n" for a continued line; the text
-    // ends at its first NUL, as %s does.
+    // "%05u %s%s\n", or "      %s%s\n" for a continued line (the text holds
+    // no NUL).
     if (!continuation) {
       AppendNumber(&listing, number);
       listing.push_back(' ');
@@ -165,7 +181,7 @@ int PrintBlock(const CompareData& data, const Settings& settings, uint32_t first
       listing.append(6, ' ');
     }
     listing.append(differing ? "| " : "  ");
-    listing.append(text.c_str());
+    listing.append(text.data(), put);
     listing.push_back('\n');
     ++printed;
     if (listing.size() >= kWritePiece) {
