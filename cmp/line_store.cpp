@@ -1,6 +1,7 @@
 #include "cmp/line_store.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -41,6 +42,58 @@ size_t CountLineFeeds(const unsigned char* bytes, size_t size) {
   }
   for (; i < size; ++i) count += bytes[i] == '\n';
   return count;
+}
+
+// The first line feed in [pos, limit), or limit: eight bytes at a step
+// (the lowest byte whose difference from a line feed is zero marks it).
+size_t FindLineFeed(const unsigned char* bytes, size_t pos, size_t limit) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kHigh = 0x8080808080808080ULL;
+  for (; pos + 8 <= limit; pos += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes + pos, 8);
+    uint64_t x = word ^ (kOnes * '\n');
+    uint64_t zero = (x - kOnes) & ~x & kHigh;
+    if (zero != 0) return pos + static_cast<size_t>(std::countr_zero(zero)) / 8;
+  }
+  while (pos < limit && bytes[pos] != '\n') ++pos;
+  return pos;
+}
+
+// The records of a file loaded whole, as the range loop below makes them
+// for one range that covers every line: a record per line end (its text up
+// to and with the line feed, or the end-of-file mark that ends the file),
+// the last line without a line end, or an empty final record; all in one
+// chain. The records' room is reserved.
+__attribute__((flatten)) void StoreWholeFile(const unsigned char* bytes, size_t eof_mark,
+                                             size_t size, LineStore* store) {
+  std::vector<LineRecord>& recs = store->records;
+  LineRecord rec;
+  rec.links = kLinkNext | kLinkPrev;
+  uint32_t k = 1;
+  size_t pos = 0;
+  for (;;) {
+    rec.lineNo = k;
+    rec.text = static_cast<uint32_t>(pos);
+    if (pos == size) {
+      rec.length = 1;
+      recs.push_back(rec);
+      break;
+    }
+    size_t end = FindLineFeed(bytes, pos, eof_mark);
+    if (end == eof_mark && eof_mark == size) {
+      rec.length = static_cast<uint32_t>(size - pos) + 1;
+      recs.push_back(rec);
+      break;
+    }
+    rec.length = static_cast<uint32_t>(end + 1 - pos) + 1;
+    recs.push_back(rec);
+    ++k;
+    pos = end + 1;
+    if (end == eof_mark) break;
+  }
+  recs.front().links &= static_cast<uint8_t>(~kLinkPrev);
+  recs.back().links &= static_cast<uint8_t>(~kLinkNext);
 }
 
 void PrintMemoryError(const Io& io) { std::fprintf(io.err, "ZELCMP003 : MEMORY ALLOCATE ERROR\n"); }
@@ -158,6 +211,14 @@ uint16_t LoadFile(const char* name, int slot, CompareData* data, const Io& io,
           mark ? static_cast<size_t>(static_cast<const unsigned char*>(mark) - bytes) : size;
       size_t line_ends = CountLineFeeds(bytes, eof_mark);
       recs.reserve(line_ends + 3);
+      if (ranges.Start(slot, 0) == 1 && ranges.End(slot, 0) == kWholeFile) {
+        StoreWholeFile(bytes, eof_mark, size, &store);
+        data->ListHeads[slot][0] = 0;
+        if (stack_line == StackLine::kPrint) {
+          std::fprintf(io.err, "ENDED DATA STACK %d\n", slot + 1);
+        }
+        return code;
+      }
 
       uint32_t k = 1;
       int j = 0;

@@ -3,21 +3,45 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace zelcmp {
+namespace {
+
+// The first entry of the ascending list [at, stop) that is `target` or more:
+// the next few entries are tried one by one, then steps that double.
+const uint32_t* SkipTo(const uint32_t* at, const uint32_t* stop, uint64_t target) {
+  for (int tries = 0; tries < 8; ++tries, ++at) {
+    if (at == stop || *at >= target) return at;
+  }
+  size_t step = 1;
+  const uint32_t* low = at;
+  while (static_cast<size_t>(stop - low) > step && low[step] < target) {
+    low += step;
+    step *= 2;
+  }
+  const uint32_t* high = static_cast<size_t>(stop - low) > step ? low + step + 1 : stop;
+  return std::lower_bound(low, high, target);
+}
+
+}  // namespace
 
 // The new file's lines indexed by content, so that the block search tries as
 // block starts only the new lines whose text equals the old line's, in file
-// order. Windows of 2, 4, ... 64 lines are indexed as well (on first use):
-// once a block of length b is known, a better start must match the next b
-// lines too, and the window index of that size names the few that can. A
-// window level holds only the positions whose window of half the size is
-// common; for the others the smaller level's short list is already as good.
+// order. Windows of 2, 4, ... 64 lines are listed as well: once a block of
+// length b is known, a better start must match the next b lines too, and the
+// list of the window of that size names the few that can. Window lists are
+// made on first use, for one parent list at a time (the class's list for
+// two lines, the list of the window of half the size for the others): the
+// first look-up of a window of a long parent splits the parent by window,
+// and a short parent is as good as its windows' lists. Parents that no
+// search reaches are never split.
 // A bit per new line tells whether it may still start a block (run length
 // not above kRunLimit), so that lines inside long blocks are passed over
 // without touching their records.
@@ -28,6 +52,8 @@ class LineIndex {
   static constexpr uint32_t kWidth[kLevels] = {1, 2, 4, 8, 16, 32, 64};
   // A list this short is walked as it is rather than narrowed further.
   static constexpr size_t kShortList = 16;
+  // rare_ahead_ tells distances up to this one.
+  static constexpr uint32_t kRareAhead = 255;
   // Powers of the window hash base kept in a table.
   static constexpr size_t kPowers = 1024;
 
@@ -37,26 +63,55 @@ class LineIndex {
         walks_before_keying_(keying == ListKeying::kAtOnce ? 0 : kWalksBeforeKeying) {
     Intern();
     BuildClassBuckets();
+    FindRareLines();
     free_hint_.assign(class_start_.begin() + 1, class_start_.end());
     alive_.assign((new_class_.size() + 63) / 64, ~uint64_t{0});
     run_.resize(new_class_.size());
-    for (uint32_t s = 0; s < run_.size(); ++s) Touch(s);
+    for (uint32_t s = 0; s < run_.size(); ++s) SetRun(s);
   }
 
   uint32_t OldClass(uint32_t i) const { return old_class_[i]; }
   uint32_t NewClass(uint32_t i) const { return new_class_[i]; }
   bool Alive(uint32_t s) const { return (alive_[s >> 6] >> (s & 63)) & 1; }
+  // The first new line from s on that may still start a block, or kNone.
+  // Lines in blocks of more than kRunLimit lines come in runs that long, so
+  // a walk that meets one passes over the run at once (SkipTo).
+  uint32_t NextAlive(uint32_t s) const {
+    size_t word = s >> 6;
+    uint64_t bits = alive_[word] & (~uint64_t{0} << (s & 63));
+    while (bits == 0) {
+      if (++word == alive_.size()) return kNone;
+      bits = alive_[word];
+    }
+    return static_cast<uint32_t>(word * 64 + static_cast<size_t>(std::countr_zero(bits)));
+  }
   // The run length of new line s.
   uint32_t Run(uint32_t s) const { return run_[s] != kRunSaturated ? run_[s] : new_[s].runLength; }
+  // How far ahead of old line r the next old line stands whose class list
+  // is short (or that no new line equals), or kRareAhead (none nearer).
+  uint32_t RareAhead(uint32_t r) const { return rare_ahead_[r]; }
+  // The class list of the new lines equal to old line r (empty for none).
+  void ClassEntries(uint32_t r, const uint32_t** first, const uint32_t** last) const {
+    static const uint32_t kEmpty = 0;
+    uint32_t c = old_class_[r];
+    *first = c == kNone ? &kEmpty : class_pos_.data() + class_start_[c];
+    *last = c == kNone ? &kEmpty : class_pos_.data() + class_start_[c + 1];
+  }
   // To be called whenever the run length of new line s has changed.
   void Touch(uint32_t s) {
-    uint64_t bit = uint64_t{1} << (s & 63);
     uint16_t before = run_[s];
-    run_[s] = static_cast<uint16_t>(std::min<uint32_t>(new_[s].runLength, kRunSaturated));
-    if (!keyed_lines_.empty() && run_[s] != before && (Keyable(before) || Keyable(run_[s])) &&
-        (keyed_lines_[s >> 6] & bit) != 0) {
-      Rekey(s, before);
+    SetRun(s);
+    if (!keyed_lines_.empty()) [[unlikely]] {
+      if (run_[s] != before && (Keyable(before) || Keyable(run_[s])) &&
+          (keyed_lines_[s >> 6] >> (s & 63) & 1) != 0) {
+        Rekey(s, before);
+      }
     }
+  }
+  // Takes the run length of new line s into run_, alive_ and free_hint_.
+  void SetRun(uint32_t s) {
+    uint64_t bit = uint64_t{1} << (s & 63);
+    run_[s] = static_cast<uint16_t>(std::min<uint32_t>(new_[s].runLength, kRunSaturated));
     if (new_[s].runLength > kRunLimit) {
       alive_[s >> 6] &= ~bit;
     } else {
@@ -103,24 +158,52 @@ class LineIndex {
   uint32_t FirstTakenMatch(uint32_t r, uint32_t from, uint32_t limit, uint32_t old_left,
                            const Wins& wins, uint32_t* usable) {
     if (static_cast<uint64_t>(r) + 2 > old_class_.size()) return kNone;
-    Window& win = windows_[1];
-    if (!win.built) BuildWindows(1);
-    uint32_t g = win.Find(WindowHash(old_prefix_, r, 2));
-    if (g == kNone) return kNone;
-    const uint32_t* at = win.pos.data() + win.starts[g];
-    const uint32_t* end = win.pos.data() + win.starts[g + 1];
+    uint32_t c = old_class_[r];
+    uint32_t g = ListOf(1, r, c, class_pos_.data() + class_start_[c],
+                        class_pos_.data() + class_start_[c + 1]);
+    auto [at, end] = ListEntries(1, g);
+    if (at == end) return kNone;
     if (!keyed_lines_.empty() && (keyed_lines_[*at >> 6] >> (*at & 63) & 1) != 0) {
       return KeyedTakenMatch(r, g, from, limit, old_left, wins, usable);
     }
     uint32_t found = kNone;
     const uint32_t* walk = std::lower_bound(at, end, from);
     const uint32_t* stop = walk;
-    for (; stop != end && *stop < limit; ++stop) {
-      if (uint32_t u = wins(*stop); u != 0) {
+    // Passed over without the window test, as in the block search: the
+    // free lines (the caller tried them), lines in blocks of old_left lines
+    // or more, and lines in blocks that reach the next rare old line unless
+    // its new equal stands as far from them.
+    uint32_t rare_at = rare_ahead_[r];
+    uint32_t short_runs = old_left;
+    const uint32_t* rare = nullptr;
+    const uint32_t* rare_end = nullptr;
+    if (rare_at < old_left && rare_at < kRareAhead) {
+      short_runs = rare_at;
+      ClassEntries(r + rare_at, &rare, &rare_end);
+    }
+    while (stop != end && *stop < limit) {
+      uint32_t s = *stop;
+      if (!Alive(s)) {
+        uint32_t next = NextAlive(s);
+        stop = next == kNone ? end : SkipTo(stop, end, next);
+        continue;
+      }
+      uint32_t run = Run(s);
+      bool passed = run == 0 || run >= old_left;
+      if (!passed && run >= short_runs) {
+        while (rare != rare_end && *rare < uint64_t{s} + rare_at) ++rare;
+        passed = rare == rare_end || *rare != uint64_t{s} + rare_at;
+      }
+      if (passed) {
+        ++stop;
+        continue;
+      }
+      if (uint32_t u = wins(s); u != 0) {
         *usable = u;
-        found = *stop;
+        found = s;
         break;
       }
+      ++stop;
     }
     if (stop != walk) {
       uint64_t& walked = walked_[g];
@@ -168,6 +251,20 @@ class LineIndex {
   // window that reaches into the following text is rare.
   void Candidates(uint32_t r, uint32_t best, uint32_t from, const uint32_t** first,
                   const uint32_t** last, uint32_t* shift) {
+    // A line of the window that few new lines equal names every start at
+    // once: its class's list, each entry less the line's offset. A line of
+    // a text's own (a name, a comment) stands within a few lines of most
+    // places of a source, and no window needs to be looked up.
+    if (uint32_t rare_at = rare_ahead_[r]; rare_at <= best) {
+      uint32_t c = old_class_[r + rare_at];
+      static const uint32_t kEmpty = 0;
+      const uint32_t* lo = c == kNone ? &kEmpty : class_pos_.data() + class_start_[c];
+      const uint32_t* hi = c == kNone ? &kEmpty : class_pos_.data() + class_start_[c + 1];
+      *first = std::lower_bound(lo, hi, from + rare_at);
+      *last = hi;
+      *shift = rare_at;
+      return;
+    }
     int level = LevelFor(best + 1);
     Bucket(level, r, from, first, last);
     *shift = 0;
@@ -194,21 +291,14 @@ class LineIndex {
       lo = class_pos_.data() + class_start_[c];
       hi = class_pos_.data() + class_start_[c + 1];
       // Narrow the list level by level while it is long.
+      uint32_t parent = c;
       for (int k = 1; k <= level && static_cast<size_t>(hi - lo) > kShortList; ++k) {
-        uint32_t w = kWidth[k];
-        if (static_cast<uint64_t>(r) + w > old_class_.size()) {
+        if (static_cast<uint64_t>(r) + kWidth[k] > old_class_.size()) {
           lo = hi = &kEmpty;
           break;
         }
-        Window& win = windows_[k];
-        if (!win.built) BuildWindows(k);
-        uint32_t g = win.Find(WindowHash(old_prefix_, r, w));
-        if (g == kNone) {
-          lo = hi = &kEmpty;
-          break;
-        }
-        lo = win.pos.data() + win.starts[g];
-        hi = win.pos.data() + win.starts[g + 1];
+        parent = ListOf(k, r, parent, lo, hi);
+        std::tie(lo, hi) = ListEntries(k, parent);
       }
     }
     *first = std::lower_bound(lo, hi, from);
@@ -262,9 +352,9 @@ class LineIndex {
   void KeyGroup(uint32_t g) {
     if (keyed_lines_.empty()) keyed_lines_.assign((new_class_.size() + 63) / 64, 0);
     KeyedGroup& keyed = keyed_groups_[g];
-    const Window& win = windows_[1];
-    for (uint32_t e = win.starts[g]; e < win.starts[g + 1]; ++e) {
-      uint32_t s = win.pos[e];
+    auto [from, to] = ListEntries(1, g);
+    for (const uint32_t* at = from; at != to; ++at) {
+      uint32_t s = *at;
       keyed_lines_[s >> 6] |= uint64_t{1} << (s & 63);
       TakenKey key;
       if (TakenKeyOf(g, s, run_[s], &key)) {
@@ -276,7 +366,7 @@ class LineIndex {
 
   // Moves keyed line s to the key of its new run length.
   void Rekey(uint32_t s, uint32_t before) {
-    uint32_t g = windows_[1].Find(WindowHash(new_prefix_, s, 2));
+    uint32_t g = levels_[1].Find(WindowHash(new_prefix_, s, 2), new_class_[s]);
     KeyedGroup& keyed = keyed_groups_[g];
     TakenKey key;
     if (TakenKeyOf(g, s, before, &key)) {
@@ -318,32 +408,70 @@ class LineIndex {
     return found;
   }
 
-  // The lists of one level: positions grouped by window hash, each group's
-  // positions ascending, found through an open-addressing table.
-  struct Window {
-    bool built = false;
-    std::vector<uint64_t> slots;   // see Slot, or kEmptySlot
-    std::vector<uint32_t> starts;  // group g is pos[starts[g] .. starts[g + 1])
-    std::vector<uint32_t> pos;
+  // The window lists of one level made so far. A list is found by the
+  // window's hash and its parent (the class, or the list one level down):
+  // windows of two parents whose hashes meet have lists of their own. The
+  // lists lie in pieces of memory that never move, so that a list looked
+  // up stays where it is while others are made.
+  // Entries in one piece of a level's lists (more for a longer list).
+  static constexpr size_t kPiece = size_t{1} << 16;
+  struct Level {
+    std::vector<uint64_t> slots;          // see Slot (the group is the list), or kEmptySlot
+    std::vector<const uint32_t*> starts;  // of each list
+    std::vector<uint32_t> sizes;
+    std::vector<uint32_t> parents;
+    // Whether all the windows of a parent (by number) have lists.
+    std::vector<bool> split;
+    std::vector<std::unique_ptr<uint32_t[]>> pieces;
+    size_t used = 0;      // entries of the last piece in lists
+    size_t capacity = 0;  // of the last piece
 
-    uint32_t Find(uint32_t key) const {
+    uint32_t Find(uint32_t key, uint32_t parent) const {
       if (slots.empty()) return kNone;
       size_t mask = slots.size() - 1;
       for (size_t at = key & mask;; at = (at + 1) & mask) {
         uint64_t slot = slots[at];
         if (slot == kEmptySlot) return kNone;
-        if (SlotKey(slot) == key) return SlotGroup(slot);
+        if (SlotKey(slot) == key && parents[SlotGroup(slot)] == parent) return SlotGroup(slot);
       }
     }
+    // A new list of `size` entries for the caller to fill.
+    uint32_t* Add(uint32_t key, uint32_t parent, uint32_t size) {
+      if ((starts.size() + 1) * 3 > slots.size() * 2) {
+        std::vector<uint64_t> old;
+        old.swap(slots);
+        slots.assign(old.empty() ? 1024 : old.size() * 2, kEmptySlot);
+        for (uint64_t slot : old) {
+          if (slot != kEmptySlot) Place(slot);
+        }
+      }
+      if (pieces.empty() || capacity - used < size) {
+        capacity = std::max<size_t>(size, kPiece);
+        pieces.emplace_back(new uint32_t[capacity]);
+        used = 0;
+      }
+      uint32_t* list = pieces.back().get() + used;
+      used += size;
+      Place(Slot(key, static_cast<uint32_t>(starts.size())));
+      starts.push_back(list);
+      sizes.push_back(size);
+      parents.push_back(parent);
+      return list;
+    }
+    void Place(uint64_t slot) {
+      size_t mask = slots.size() - 1;
+      size_t at = SlotKey(slot) & mask;
+      while (slots[at] != kEmptySlot) at = (at + 1) & mask;
+      slots[at] = slot;
+    }
   };
+
   // A table slot holds a window hash and its group together, so that a
   // probe is one read.
   static constexpr uint64_t kEmptySlot = ~uint64_t{0};
   static uint64_t Slot(uint32_t key, uint32_t group) { return uint64_t{key} << 32 | group; }
   static uint32_t SlotKey(uint64_t slot) { return static_cast<uint32_t>(slot >> 32); }
   static uint32_t SlotGroup(uint64_t slot) { return static_cast<uint32_t>(slot); }
-  // How far ahead the table builders fetch the slot of a coming key.
-  static constexpr size_t kPrefetchAhead = 8;
 
   static uint64_t Mix(uint64_t x) {
     x ^= x >> 33;
@@ -357,20 +485,43 @@ class LineIndex {
   // Lines whose hashes are taken ahead of the one being placed.
   static constexpr uint32_t kHashRing = 16;
 
-  // A hash of a line's text, eight bytes at a step.
-  static uint64_t HashText(std::string_view text) {
+  static uint64_t Load64(const char* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+  }
+
+  // A hash of a line's text, eight bytes at a step. The last bytes are read
+  // as the eight bytes that end the text, which may begin in the lines
+  // before it (`base` is the start of the file's bytes); those are shifted
+  // out.
+  static uint64_t HashText(std::string_view text, const char* base) {
     const char* p = text.data();
     size_t n = text.size();
     uint64_t h = 0x9E3779B97F4A7C15ULL ^ n;
-    for (; n >= 8; p += 8, n -= 8) {
-      uint64_t v;
-      std::memcpy(&v, p, 8);
-      h = (h ^ v) * 0xff51afd7ed558ccdULL;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+      h = (h ^ Load64(p + i)) * 0xff51afd7ed558ccdULL;
       h ^= h >> 29;
     }
-    uint64_t v = 0;
-    for (size_t k = 0; k < n; ++k) v |= uint64_t{static_cast<unsigned char>(p[k])} << (8 * k);
-    return Mix(h ^ v);
+    if (i < n) {
+      uint64_t v = 0;
+      if (p + n - base >= 8) {
+        v = Load64(p + n - 8) >> (8 * (8 - (n - i)));
+      } else {
+        for (size_t k = i; k < n; ++k) {
+          v |= uint64_t{static_cast<unsigned char>(p[k])} << (8 * (k - i));
+        }
+      }
+      h ^= v;
+    }
+    return Mix(h);
+  }
+
+  // Whether the n bytes at a and at b are equal.
+  static bool SameBytes(const char* a, const char* b, size_t n) {
+    if (n >= 8 && n <= 16) return Load64(a) == Load64(b) && Load64(a + n - 8) == Load64(b + n - 8);
+    return std::memcmp(a, b, n) == 0;
   }
 
   std::string_view TextOf(const LineStore& store, uint32_t i) const {
@@ -394,10 +545,11 @@ class LineIndex {
     };
     std::vector<ClassText> class_text;
     class_text.reserve(n);
-    const unsigned char* new_bytes = new_.Text(LineRecord());
+    const char* new_bytes = reinterpret_cast<const char*>(new_.Text(LineRecord()));
+    const char* old_bytes = reinterpret_cast<const char*>(old_.Text(LineRecord()));
     auto same_text = [&](uint32_t c, std::string_view text) {
       return class_text[c].size == text.size() &&
-             std::memcmp(new_bytes + class_text[c].offset, text.data(), text.size()) == 0;
+             SameBytes(new_bytes + class_text[c].offset, text.data(), text.size());
     };
     new_class_.resize(n);
     size_t mask = slots - 1;
@@ -406,8 +558,7 @@ class LineIndex {
       mask = slots - 1;
       table.assign(slots, kEmptySlot);
       for (uint32_t c = 0; c < class_text.size(); ++c) {
-        uint64_t h = HashText({reinterpret_cast<const char*>(new_bytes + class_text[c].offset),
-                               class_text[c].size});
+        uint64_t h = HashText({new_bytes + class_text[c].offset, class_text[c].size}, new_bytes);
         size_t at = h & mask;
         while (table[at] != kEmptySlot) at = (at + 1) & mask;
         table[at] = h >> 32 << 32 | c;
@@ -417,7 +568,7 @@ class LineIndex {
     // so that the table's cache misses overlap.
     uint64_t ahead[kHashRing];
     auto fetch = [&](const LineStore& store, uint32_t i) {
-      uint64_t h = HashText(TextOf(store, i));
+      uint64_t h = HashText(TextOf(store, i), &store == &new_ ? new_bytes : old_bytes);
       ahead[i % kHashRing] = h;
       __builtin_prefetch(&table[h & mask]);
     };
@@ -484,10 +635,22 @@ class LineIndex {
       pos_in_class_[i] = fill[new_class_[i]];
       class_pos_[fill[new_class_[i]]++] = i;
     }
-    // The positions that level 1 lists: those whose class list is long.
-    for (uint32_t i = 0; i < new_class_.size(); ++i) {
-      uint32_t c = new_class_[i];
-      if (class_start_[c + 1] - class_start_[c] > kShortList) listed_.push_back(i);
+  }
+
+  // For each old line, how far ahead the next old line stands whose class
+  // list is short (or that no new line equals), up to kRareAhead (none
+  // nearer).
+  void FindRareLines() {
+    rare_ahead_.resize(old_class_.size());
+    uint32_t next = kRareAhead;
+    for (size_t i = old_class_.size(); i-- > 0;) {
+      uint32_t c = old_class_[i];
+      if (c == kNone || class_start_[c + 1] - class_start_[c] <= kShortList) {
+        next = 0;
+      } else if (next < kRareAhead) {
+        ++next;
+      }
+      rare_ahead_[i] = static_cast<uint8_t>(next);
     }
   }
 
@@ -520,78 +683,73 @@ class LineIndex {
     return prefix[at + w] - prefix[at] * power_[w];
   }
 
-  // A level lists only the positions whose list one level down is long
-  // (depth_ says so); the others are found through that short list.
-  void BuildWindows(int level) {
-    if (new_prefix_.empty()) {
-      BuildPrefix(new_class_, &new_prefix_);
-      BuildPrefix(old_class_, &old_prefix_);
-      power_.resize(kPowers);
-      power_[0] = 1;
-      for (size_t i = 1; i < power_.size(); ++i) power_[i] = power_[i - 1] * kBase32;
+  // The window hashes need the prefix hashes of both files' classes.
+  void BuildPrefixes() {
+    BuildPrefix(new_class_, &new_prefix_);
+    BuildPrefix(old_class_, &old_prefix_);
+    power_.resize(kPowers);
+    power_[0] = 1;
+    for (size_t i = 1; i < power_.size(); ++i) power_[i] = power_[i - 1] * kBase32;
+  }
+
+  // The number at `level` of the list of old r's window (r + the width lies
+  // inside the old file): the entries of its parent's list [lo, hi), which
+  // has the number `parent`, whose window hashes as r's. The first look-up
+  // of a window of a parent makes the lists of all its windows.
+  uint32_t ListOf(int level, uint32_t r, uint32_t parent, const uint32_t* lo, const uint32_t* hi) {
+    if (new_prefix_.empty()) BuildPrefixes();
+    Level& lv = levels_[level];
+    uint32_t key = WindowHash(old_prefix_, r, kWidth[level]);
+    if (uint32_t id = lv.Find(key, parent); id != kNone) return id;
+    if (lv.split.size() <= parent) lv.split.resize(parent + 1);
+    if (!lv.split[parent]) {
+      Split(level, parent, lo, hi);
+      if (uint32_t id = lv.Find(key, parent); id != kNone) return id;
     }
-    if (level > 1 && !windows_[level - 1].built) BuildWindows(level - 1);
+    // No new line of the parent has this window: an empty list, kept.
+    lv.Add(key, parent, 0);
+    return static_cast<uint32_t>(lv.starts.size() - 1);
+  }
+
+  // The entries of list `id` at `level`.
+  std::pair<const uint32_t*, const uint32_t*> ListEntries(int level, uint32_t id) const {
+    const Level& lv = levels_[level];
+    return {lv.starts[id], lv.starts[id] + lv.sizes[id]};
+  }
+
+  // Makes the lists of all the windows of parent list [lo, hi) at `level`:
+  // the entries are grouped by window hash through a table of their own,
+  // each group in the parent's order.
+  void Split(int level, uint32_t parent, const uint32_t* lo, const uint32_t* hi) {
+    Level& lv = levels_[level];
     uint32_t w = kWidth[level];
     size_t n = new_class_.size();
-    Window& win = windows_[level];
-    // listed_ holds the positions whose list one level down is long.
-    std::vector<uint32_t> listed;
-    listed.swap(listed_);
-    while (!listed.empty() && listed.back() + w > n) listed.pop_back();
-    // The group of each position is scratch kept from level to level, so
-    // that its pages are not taken from the system again for every level.
-    scratch_groups_.resize(listed.size());
+    const uint32_t* end = lo;
+    while (end != hi && *end + w <= n) ++end;
+    size_t count = static_cast<size_t>(end - lo);
+    size_t size = 16;
+    while (size < count * 2) size *= 2;
+    size_t mask = size - 1;
+    std::vector<uint64_t> table(size, kEmptySlot);  // key << 32 | group
+    std::vector<uint32_t> group_of(count);
+    std::vector<uint32_t> keys;
     std::vector<uint32_t> sizes;
-    // Room for every listed position; pages that stay unused are never touched.
-    sizes.reserve(listed.size());
-    std::vector<uint32_t> keys;  // the window hash of each group
-    keys.reserve(listed.size());
-    listed_.reserve(listed.size());
-    // The table grows with the groups and is never more than two thirds
-    // full, so that it ends sized for them (most positions share a group)
-    // and serves the lookups as it stands.
-    size_t table = 1024;
-    size_t mask = table - 1;
-    win.slots.assign(table, kEmptySlot);
-    auto grow = [&]() {
-      table *= 2;
-      mask = table - 1;
-      win.slots.assign(table, kEmptySlot);
-      for (uint32_t g = 0; g < keys.size(); ++g) {
-        size_t at = keys[g] & mask;
-        while (win.slots[at] != kEmptySlot) at = (at + 1) & mask;
-        win.slots[at] = Slot(keys[g], g);
-      }
-    };
-    for (size_t e = 0; e < listed.size(); ++e) {
-      if (e + kPrefetchAhead < listed.size()) {
-        uint32_t ahead = WindowHash(new_prefix_, listed[e + kPrefetchAhead], w);
-        __builtin_prefetch(&win.slots[ahead & mask]);
-      }
-      if ((keys.size() + 1) * 3 > table * 2) grow();
-      uint32_t key = WindowHash(new_prefix_, listed[e], w);
+    for (size_t e = 0; e < count; ++e) {
+      uint32_t key = WindowHash(new_prefix_, lo[e], w);
       size_t at = key & mask;
-      while (win.slots[at] != kEmptySlot && SlotKey(win.slots[at]) != key) at = (at + 1) & mask;
-      if (win.slots[at] == kEmptySlot) {
-        win.slots[at] = Slot(key, static_cast<uint32_t>(keys.size()));
+      while (table[at] != kEmptySlot && SlotKey(table[at]) != key) at = (at + 1) & mask;
+      if (table[at] == kEmptySlot) {
+        table[at] = Slot(key, static_cast<uint32_t>(keys.size()));
         keys.push_back(key);
         sizes.push_back(0);
       }
-      uint32_t g = SlotGroup(win.slots[at]);
-      scratch_groups_[e] = g;
-      ++sizes[g];
+      group_of[e] = SlotGroup(table[at]);
+      ++sizes[group_of[e]];
     }
-    win.starts.assign(sizes.size() + 1, 0);
-    for (size_t g = 0; g < sizes.size(); ++g) win.starts[g + 1] = win.starts[g] + sizes[g];
-    win.pos.resize(listed.size());
-    std::vector<uint32_t> fill(win.starts.begin(), win.starts.end() - 1);
-    for (size_t e = 0; e < listed.size(); ++e) {
-      uint32_t g = scratch_groups_[e];
-      win.pos[fill[g]++] = listed[e];
-      if (sizes[g] > kShortList) listed_.push_back(listed[e]);
-    }
-    std::vector<uint32_t>().swap(listed);
-    win.built = true;
+    std::vector<uint32_t*> fill(keys.size());
+    for (size_t g = 0; g < keys.size(); ++g) fill[g] = lv.Add(keys[g], parent, sizes[g]);
+    for (size_t e = 0; e < count; ++e) *fill[group_of[e]]++ = lo[e];
+    lv.split[parent] = true;
   }
 
   const LineStore& old_;
@@ -606,9 +764,7 @@ class LineIndex {
   // class before it is in one).
   std::vector<uint32_t> pos_in_class_;
   std::vector<uint32_t> free_hint_;
-  // Positions to list at the next level to be built, ascending.
-  std::vector<uint32_t> listed_;
-  std::vector<uint32_t> scratch_groups_;
+  std::vector<uint8_t> rare_ahead_;
   std::vector<uint32_t> old_prefix_;
   std::vector<uint32_t> new_prefix_;
   std::vector<uint32_t> power_;
@@ -618,7 +774,7 @@ class LineIndex {
   // kRunSaturated says "look at the record".
   static constexpr uint16_t kRunSaturated = 0xFFFF;
   std::vector<uint16_t> run_;
-  Window windows_[kLevels];
+  Level levels_[kLevels];
   // A bit per new line on a keyed list, and the keyed lines in blocks
   // (FirstTakenMatch); empty until a list is keyed.
   std::vector<uint64_t> keyed_lines_;
@@ -712,10 +868,9 @@ void Matcher::MatchRange(int i) {
     const uint32_t* stop;
     // List entries are new positions of the window at r + shift.
     uint32_t shift = 0;
-    // The usable length of the block from new line s when it beats `best`,
-    // else 0.
+    // The usable length of the block from new line s, which may start a
+    // block (Alive), when it beats `best`, else 0.
     auto wins = [&](uint32_t s) -> uint32_t {
-      if (!index.Alive(s)) return 0;
       // A block from s wins only when it is longer than `best` and than the
       // block s already belongs to (else not even s itself is usable), so
       // that many lines must match.
@@ -762,9 +917,33 @@ void Matcher::MatchRange(int i) {
         if (best < old_left) index.Candidates(r, best, first + 1, &at, &stop, &shift);
       }
     }
+    // A block from s must match more lines than s's own block has, so a
+    // line in a block of old_left lines or more cannot start one; nor one
+    // in a block reaching the next rare old line (at r + rare_at) unless
+    // that line's new equal stands as far from s (in `rare` at s + rare_at).
+    uint32_t rare_at = index.RareAhead(r);
+    uint32_t short_runs = old_left;
+    const uint32_t* rare = nullptr;
+    const uint32_t* rare_end = nullptr;
+    if (rare_at < old_left && rare_at < LineIndex::kRareAhead) {
+      short_runs = rare_at;
+      index.ClassEntries(r + rare_at, &rare, &rare_end);
+    }
     while (at != stop) {
-      uint32_t s = *at++ - shift;
+      uint32_t s = *at - shift;
       if (s > n_end) break;
+      if (!index.Alive(s)) {
+        uint32_t next = index.NextAlive(s);
+        if (next == kNone || next > n_end) break;
+        at = SkipTo(at, stop, uint64_t{next} + shift);
+        continue;
+      }
+      ++at;
+      if (uint32_t run = index.Run(s); run >= short_runs) {
+        if (run >= old_left) continue;
+        while (rare != rare_end && *rare < uint64_t{s} + rare_at) ++rare;
+        if (rare == rare_end || *rare != uint64_t{s} + rare_at) continue;
+      }
       if (uint32_t usable = wins(s); usable != 0) {
         best = usable;
         candidate = s;
