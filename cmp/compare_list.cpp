@@ -1,8 +1,5 @@
 #include "cmp/compare_list.h"
 
-#include <algorithm>
-#include <vector>
-
 namespace zelcmp {
 namespace {
 
@@ -36,22 +33,6 @@ char MarkerOf(uint8_t state) {
   return 'C';
 }
 
-// The listing's lines are put together in one buffer and written in
-// pieces of about this size.
-constexpr size_t kWritePiece = 64 * 1024;
-
-// Appends `number` with at least five digits, zeros in front ("%05u").
-void AppendNumber(std::string* out, uint32_t number) {
-  char digits[10];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + number % 10);
-    number /= 10;
-  } while (number != 0);
-  for (int pad = count; pad < 5; ++pad) out->push_back('0');
-  while (count > 0) out->push_back(digits[--count]);
-}
-
 }  // namespace
 
 void ExpandTab(std::string* buffer, int* column, int tab_width) {
@@ -72,46 +53,26 @@ int PrintBlock(const CompareData& data, const Settings& settings, uint32_t first
   uint32_t prev_partner = first == kNone ? 0 : store[first].partnerLineNo - 1;
   bool continuation = false;
   uint32_t offset = 0;
-  // The text of a line is written through a pointer into room for its
-  // longest form (a tab gives up to `tab` blanks).
-  std::vector<char> text;
-  std::string listing;
-  listing.reserve(kWritePiece + 512);
-  auto rule = [&](char left, char right) {
-    listing.append(6, ' ');
-    listing.push_back(left);
-    listing.append(kRule);
-    listing.push_back(right);
-  };
+  std::string text;
   uint32_t r = first;
   while (r != kNone) {
     const LineRecord& rec = store[r];
     const unsigned char* bytes = store.Text(rec);
     bool differing = rec.state != kStateSame;
     bool pending = false;
+    text.clear();
     int column = 0;
-    size_t room = differing ? static_cast<size_t>(kDiffTextColumns + std::max(tab, 1)) + 2
-                            : size_t{rec.length} * static_cast<size_t>(std::max(tab, 1));
-    if (text.size() < room) text.resize(room);
-    char* put = text.data();
-    auto expand_tab = [&]() {
-      int stop = (column / tab + 1) * tab;
-      while (column < stop) {
-        *put++ = ' ';
-        ++column;
-      }
-    };
     if (!differing) {
       for (uint32_t i = 0; i + 1 < rec.length; ++i) {
         unsigned char b = bytes[i];
         if (b == '\t') {
-          expand_tab();
+          ExpandTab(&text, &column, tab);
         } else if (b == '\r') {
           continue;
         } else if (b == '\n' || b == 0x1A || b == 0) {
           break;
         } else {
-          *put++ = static_cast<char>(b);
+          text.push_back(static_cast<char>(b));
           ++column;
         }
       }
@@ -119,19 +80,19 @@ int PrintBlock(const CompareData& data, const Settings& settings, uint32_t first
       uint32_t at = offset;
       while (column < kDiffTextColumns) {
         if (at >= rec.length) {
-          *put++ = ' ';
+          text.push_back(' ');
           ++column;
           continue;
         }
         unsigned char b = at + 1 < rec.length ? bytes[at] : 0;
         ++at;
         if (b == '\t') {
-          expand_tab();
+          ExpandTab(&text, &column, tab);
         } else if (b == '\r' || b == '\n' || b == 0 || b == 0x1A) {
-          *put++ = ' ';
+          text.push_back(' ');
           ++column;
         } else {
-          *put++ = static_cast<char>(b);
+          text.push_back(static_cast<char>(b));
           ++column;
         }
       }
@@ -141,30 +102,20 @@ int PrintBlock(const CompareData& data, const Settings& settings, uint32_t first
       } else {
         offset = 0;
       }
-      *put++ = ' ';
-      *put++ = '|';
+      text += " |";
     }
 
     if (!prev_differing && differing) {
-      // "      %c%s%c(%c)\n"
-      rule(corners.top_left, corners.top_right);
-      listing.push_back('(');
-      listing.push_back(MarkerOf(rec.state));
-      listing.append(")\n");
+      std::fprintf(out, "      %c%s%c(%c)\n", corners.top_left, kRule, corners.top_right,
+                   MarkerOf(rec.state));
       ++printed;
     } else if (prev_differing && !differing) {
-      // "      %c%s%c\n"
-      rule(corners.bottom_left, corners.bottom_right);
-      listing.push_back('\n');
+      std::fprintf(out, "      %c%s%c\n", corners.bottom_left, kRule, corners.bottom_right);
       ++printed;
       prev_partner = rec.partnerLineNo;
     } else if (!prev_differing && !differing && rec.partnerLineNo != prev_partner + 1) {
-      // Lines of the other file stand between this line and the one before:
-      // "      <%s<(%c)\n".
-      rule('<', '<');
-      listing.push_back('(');
-      listing.push_back(side == 0 ? 'A' : 'D');
-      listing.append(")\n");
+      // Lines of the other file stand between this line and the one before.
+      std::fprintf(out, "      <%s<(%c)\n", kRule, side == 0 ? 'A' : 'D');
       ++printed;
       prev_partner = rec.partnerLineNo;
     } else {
@@ -172,22 +123,13 @@ int PrintBlock(const CompareData& data, const Settings& settings, uint32_t first
     }
     prev_differing = differing;
 
-    // "%05u %s%s\n", or "      %s%s\n" for a continued line (the text holds
-    // no NUL).
+    const char* prefix = differing ? "| " : "  ";
     if (!continuation) {
-      AppendNumber(&listing, number);
-      listing.push_back(' ');
+      std::fprintf(out, "%05u %s%s\n", number, prefix, text.c_str());
     } else {
-      listing.append(6, ' ');
+      std::fprintf(out, "      %s%s\n", prefix, text.c_str());
     }
-    listing.append(differing ? "| " : "  ");
-    listing.append(text.data(), put);
-    listing.push_back('\n');
     ++printed;
-    if (listing.size() >= kWritePiece) {
-      std::fwrite(listing.data(), 1, listing.size(), out);
-      listing.clear();
-    }
     if (pending) {
       continuation = true;
     } else {
@@ -197,11 +139,9 @@ int PrintBlock(const CompareData& data, const Settings& settings, uint32_t first
     }
   }
   if (prev_differing) {
-    rule(corners.bottom_left, corners.bottom_right);
-    listing.push_back('\n');
+    std::fprintf(out, "      %c%s%c\n", corners.bottom_left, kRule, corners.bottom_right);
     ++printed;
   }
-  std::fwrite(listing.data(), 1, listing.size(), out);
   return printed;
 }
 
