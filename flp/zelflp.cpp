@@ -9,9 +9,6 @@
 
 namespace {
 
-constexpr int R = kPatchRow;
-constexpr int C = kPatchColumn;
-
 // The text mode the editor needs: colour, 80 x 25, one attribute byte.
 bool IsEditorMode(const VioModeInfo& mode) {
   return mode.type == 1 && mode.columns == kScreenColumns && mode.rows == kScreenRows &&
