@@ -72,6 +72,7 @@ void BuildRecords(Settings* settings, LineStore* store, ModuleTable* modules) {
   // Lines of C average well over 16 bytes; the vector grows past a guess
   // that is short.
   store->records.reserve(size / 16 + 16);
+  if (ScanWholeText(store, settings, modules)) return;
   ScanState state;
   auto add_line = [&](size_t start, size_t end) {
     LineRecord rec;
