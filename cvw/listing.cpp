@@ -178,28 +178,39 @@ int ListSource(const LineStore& store, const Settings& settings) {
     int indent = 0;
     bool has_zero = false;
     // Most lines are plain: no longer than the text columns, without
-    // control bytes but their line end (a line feed or Ctrl-Z, maybe after
-    // a carriage return, all of which the listing drops). Their text is
-    // copied in pieces of 64 bytes.
+    // control bytes but their leading tabs and their line end (a line feed
+    // or Ctrl-Z, maybe after a carriage return, all of which the listing
+    // drops). Their text is copied in pieces of 64 bytes.
     bool plain = false;
     uint32_t text_length = rec.length;
     if (text_length > 0 && (src[text_length - 1] == '\n' || src[text_length - 1] == 0x1A)) {
       --text_length;
       if (text_length > 0 && src[text_length - 1] == '\r') --text_length;
     }
-    if (text_length <= static_cast<uint32_t>(kListTextColumns)) {
+    // Leading tabs, as tab-indented code has them, are expanded first.
+    uint32_t tabs = 0;
+    while (tabs < text_length && src[tabs] == '\t') ++tabs;
+    const int tab_end = tabs >= static_cast<uint32_t>(kListTextColumns)
+                            ? kListTextColumns
+                            : std::min(static_cast<int>(tabs) * tab, kListTextColumns);
+    const uint32_t rest = text_length - tabs;
+    if (rest <= static_cast<uint32_t>(kListTextColumns - tab_end)) {
+      FillBlanks(dst, tab_end);
+      const unsigned char* const from = src + tabs;
+      char* const to = dst + tab_end;
       uint64_t controls = 0;
-      for (uint32_t done = 0; done < text_length; done += 64) {
-        std::memcpy(dst + done, src + done, 64);
-        const uint32_t left = text_length - done;
-        controls |= ControlByteMask64(src + done) &
+      for (uint32_t done = 0; done < rest; done += 64) {
+        std::memcpy(to + done, from + done, 64);
+        const uint32_t left = rest - done;
+        controls |= ControlByteMask64(from + done) &
                     (left >= 64 ? ~uint64_t{0} : ~uint64_t{0} >> (64 - left));
       }
       if (controls == 0) {
         plain = true;
-        col = static_cast<int>(text_length);
-        for (int done = 0; done < col; done += 64) {
-          const int blanks = std::countr_one(BlankMask64(src + done));
+        col = tab_end + static_cast<int>(rest);
+        indent = tab_end;
+        for (uint32_t done = 0; done < rest; done += 64) {
+          const int blanks = std::countr_one(BlankMask64(from + done));
           indent += blanks;
           if (blanks < 64) break;
         }
