@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "cvw/byte_masks.h"
 
 namespace cvw {
 namespace {
@@ -37,6 +40,9 @@ constexpr const char* kRuler =
 
 enum class Span { kOpen, kSame, kClose };
 
+// Line flags that draw marks of their own.
+constexpr uint16_t kOwnMarks = kLfElse | kLfCase | kLfBreak | kLfGoto | kLfReturn | kLfPreproc;
+
 // Bytes the text copy treats specially: tab, line feed, carriage return,
 // Ctrl-Z, and the zero byte, which is copied but ends the printed line.
 constexpr std::array<bool, 256> kListSpecial = [] {
@@ -44,8 +50,6 @@ constexpr std::array<bool, 256> kListSpecial = [] {
   table['\t'] = table['\n'] = table['\r'] = table[0x1A] = table[0] = true;
   return table;
 }();
-
-constexpr uint64_t kEveryByte = 0x0101010101010101;
 
 // Writes `count` blanks, in steps of eight: up to seven more bytes after
 // them are overwritten (the line buffer has room past its last column).
@@ -59,60 +63,67 @@ constexpr size_t kOutBlock = 1 << 16;
 // feed, and the few bytes that FillBlanks may write past the last column.
 constexpr size_t kLineRoom = kTextColumn + kListTextColumns + 64;
 
+// The listing's output block: lines are built in place and the block is
+// written when the next line might not fit.
 class BlockWriter {
  public:
   BlockWriter() : buffer_(new char[kOutBlock]) {}
-  ~BlockWriter() { Flush(); }
   BlockWriter(const BlockWriter&) = delete;
   BlockWriter& operator=(const BlockWriter&) = delete;
 
-  // Room for one line of up to `room` bytes; Commit says how many it took.
-  char* Line(size_t room) {
-    if (used_ + room > kOutBlock) Flush();
-    return buffer_.get() + used_;
+  char* begin() const { return buffer_.get(); }
+  // Room for one line of up to `room` bytes at `at`: the block is written
+  // first when it has not that much left. Returns where the line goes.
+  char* Line(char* at, size_t room) {
+    if (static_cast<size_t>(buffer_.get() + kOutBlock - at) < room) return Flush(at);
+    return at;
   }
-  void Commit(size_t size) { used_ += size; }
-  void Append(std::string_view text) {
-    std::memcpy(Line(text.size()), text.data(), text.size());
-    Commit(text.size());
+  char* Append(char* at, std::string_view text) {
+    at = Line(at, text.size());
+    std::memcpy(at, text.data(), text.size());
+    return at + text.size();
   }
-  void Flush() {
-    if (used_ > 0) std::fwrite(buffer_.get(), 1, used_, stdout);
-    used_ = 0;
+  // Writes the block up to `at`; returns the block's start.
+  char* Flush(char* at) {
+    if (at != buffer_.get())
+      std::fwrite(buffer_.get(), 1, static_cast<size_t>(at - buffer_.get()), stdout);
+    return buffer_.get();
   }
 
  private:
   std::unique_ptr<char[]> buffer_;
-  size_t used_ = 0;
 };
 
-// The start of an output line: the line number as "%04u" prints it and the
-// blanks up to the text column, kept as text and counted up from line to
-// line. Four bytes past the text column are blanks too, so that the whole
-// prefix is copied in one piece (the text overwrites them).
-struct LinePrefix {
-  char bytes[kTextColumn + 4] = {};
-  int length = 0;  // digits
-  uint32_t value = 0;
+// The digits of 0 to 99, two by two.
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
 
-  void Set(uint32_t number) {
-    value = number;
-    char digits[16];
-    length = std::snprintf(digits, sizeof digits, "%04u", static_cast<unsigned>(number));
-    std::memset(bytes, ' ', sizeof bytes);
-    std::memcpy(bytes, digits, static_cast<size_t>(length));
+// Writes `number` at `out` as "%04u" prints it; returns the count of digits.
+int FormatLineNumber(uint32_t number, char* out) {
+  int length = 4;
+  for (uint32_t rest = number / 10000; rest != 0; rest /= 10) ++length;
+  char* at = out + length;
+  while (number >= 100) {
+    at -= 2;
+    std::memcpy(at, &kDigitPairs[2 * (number % 100)], 2);
+    number /= 100;
   }
-  void Next() {
-    ++value;
-    int i = length - 1;
-    while (i >= 0 && bytes[i] == '9') bytes[i--] = '0';
-    if (i >= 0) {
-      ++bytes[i];
-    } else {
-      Set(value);  // one digit more
-    }
+  if (number >= 10) {
+    at -= 2;
+    std::memcpy(at, &kDigitPairs[2 * number], 2);
+  } else {
+    *--at = static_cast<char>('0' + number);
   }
-};
+  // Numbers below 1000 are padded with zeros to four digits.
+  while (at > out) *--at = '0';
+  return length;
+}
 
 }  // namespace
 
@@ -129,78 +140,150 @@ int ListSource(const LineStore& store, const Settings& settings) {
       std::string("FILE LIST(VIEW) - ") + label + settings.base_name.c_str() + "\n";
   const std::string ruler = std::string(kRuler) + "\n";
   BlockWriter out;
+  char* at = out.begin();  // the end of the lines gathered
   uint8_t loop_stack[kLoopStackSize] = {0};
   int loop_top = 0;
   const int tab = settings.tab_width;
+  const LineRecord* const records = store.records.data();
+  const size_t count = store.size();
+  const auto* const text_base = reinterpret_cast<const unsigned char*>(store.text.data());
+  std::array<char, 2 * kMarkCellsMax> vertical_row;
+  for (int j = 0; j < kMarkCellsMax; ++j) std::memcpy(&vertical_row[2 * j], marks[kVertical], 2);
+  // The first 16 bytes of the cells for 0 to 8 vertical strokes.
+  std::array<std::array<char, 16>, 9> vertical_rows;
+  for (int n = 0; n <= 8; ++n) {
+    vertical_rows[n].fill(' ');
+    std::memcpy(vertical_rows[n].data(), vertical_row.data(), 2 * static_cast<size_t>(n));
+  }
 
-  LinePrefix prefix;
-  prefix.Set(0);
-  for (size_t r = 0; r < store.size(); ++r) {
-    const LineRecord& rec = store.records[r];
+  for (size_t r = 0; r < count; ++r) {
+    const LineRecord rec = records[r];
     if (rec.line_no % 25 == 1) {
-      if (rec.line_no % 100 == 1) out.Append(heading);
-      out.Append(ruler);
+      if (rec.line_no % 100 == 1) at = out.Append(at, heading);
+      at = out.Append(at, ruler);
     }
-    char* const line = out.Line(kLineRoom);
+    char* const line = at = out.Line(at, kLineRoom);
 
-    if (rec.line_no == prefix.value + 1) {
-      prefix.Next();
-    } else {
-      prefix.Set(rec.line_no);
-    }
-    const int len = prefix.length;
-    std::memcpy(line, prefix.bytes, sizeof prefix.bytes);
+    // The line number and the blanks up to the text column, and a few more
+    // that the text overwrites.
+    std::memcpy(line, "                                ", 32);
+    const int len = FormatLineNumber(rec.line_no, line);
 
     // Text, tabs expanded, cut after its last column; a line end or Ctrl-Z
     // ends the text where it is, and a byte after it overwrites that end.
     char* const dst = line + kTextColumn;
-    const std::string_view text = store.Text(r);
-    const auto* src = reinterpret_cast<const unsigned char*>(text.data());
-    const unsigned char* const src_end = src + text.size();
+    const unsigned char* src = text_base + rec.offset;
+    const unsigned char* const src_end = src + rec.length;
     int col = 0;
+    int indent = 0;
     bool has_zero = false;
-    // Leading blanks and tabs first: the marks look for the text after
-    // them.
-    for (; src < src_end && col < kListTextColumns; ++src) {
-      if (*src == ' ') {
-        dst[col++] = ' ';
-      } else if (*src == '\t') {
-        const int next = std::min((col / tab + 1) * tab, kListTextColumns);
-        FillBlanks(dst + col, next - col);
-        col = next;
-      } else {
-        break;
+    // Most lines are plain: no longer than the text columns, without
+    // control bytes but their leading tabs and their line end (a line feed
+    // or Ctrl-Z, maybe after a carriage return, all of which the listing
+    // drops). Their text is copied in pieces of 64 bytes.
+    bool plain = false;
+    uint32_t text_length = rec.length;
+    if (text_length > 0 && (src[text_length - 1] == '\n' || src[text_length - 1] == 0x1A)) {
+      --text_length;
+      if (text_length > 0 && src[text_length - 1] == '\r') --text_length;
+    }
+    // Leading tabs, as tab-indented code has them, are expanded first.
+    uint32_t tabs = 0;
+    while (tabs < text_length && src[tabs] == '\t') ++tabs;
+    const int tab_end = tabs >= static_cast<uint32_t>(kListTextColumns)
+                            ? kListTextColumns
+                            : std::min(static_cast<int>(tabs) * tab, kListTextColumns);
+    const uint32_t rest = text_length - tabs;
+    if (rest <= static_cast<uint32_t>(kListTextColumns - tab_end)) {
+      FillBlanks(dst, tab_end);
+      const unsigned char* const from = src + tabs;
+      char* const to = dst + tab_end;
+      uint64_t controls = 0;
+      for (uint32_t done = 0; done < rest; done += 64) {
+        std::memcpy(to + done, from + done, 64);
+        const uint32_t left = rest - done;
+        controls |= ControlByteMask64(from + done) &
+                    (left >= 64 ? ~uint64_t{0} : ~uint64_t{0} >> (64 - left));
+      }
+      if (controls == 0) {
+        plain = true;
+        col = tab_end + static_cast<int>(rest);
+        indent = tab_end;
+        for (uint32_t done = 0; done < rest; done += 64) {
+          const int blanks = std::countr_one(BlankMask64(from + done));
+          indent += blanks;
+          if (blanks < 64) break;
+        }
+        indent = std::min(indent, col);
       }
     }
-    const int indent = col;
-    for (;;) {
-      // Plain bytes take one column each: copy them up to the next special
-      // byte, the end of the text or the last column.
-      const unsigned char* stop = src + std::min<ptrdiff_t>(src_end - src, kListTextColumns - col);
-      char* d = dst + col;
-      // Eight bytes at a time while none of them is a control character
-      // (every special byte is one).
-      while (stop - src >= 8) {
-        uint64_t chunk;
-        std::memcpy(&chunk, src, 8);
-        if (((chunk - kEveryByte * 0x20) & ~chunk & kEveryByte * 0x80) != 0) break;
-        std::memcpy(d, &chunk, 8);
-        src += 8;
-        d += 8;
-      }
-      while (src < stop && !kListSpecial[*src]) *d++ = static_cast<char>(*src++);
-      col = static_cast<int>(d - dst);
-      if (src == stop) break;
-      const unsigned char c = *src++;
-      if (c == '\t') {
+    if (!plain) {
+      // Leading blanks and tabs first: the marks look for the text after
+      // them. Runs of plain bytes are found 16 at a time; the text block may
+      // be read some bytes past its end, and the line written past its last
+      // column.
+      for (;;) {
+        const int room =
+            static_cast<int>(std::min<ptrdiff_t>(src_end - src, kListTextColumns - col));
+        char* const d = dst + col;
+        int n = 0;
+        for (;;) {
+          std::memcpy(d + n, src + n, 16);
+          const uint32_t other = OtherThanBlankMask16(src + n);
+          if (other != 0) {
+            n += std::countr_zero(other);
+            break;
+          }
+          n += 16;
+          if (n >= room) break;
+        }
+        n = std::min(n, room);
+        src += n;
+        col += n;
+        if (n == room || *src != '\t') break;
+        ++src;
         const int next = std::min((col / tab + 1) * tab, kListTextColumns);
         FillBlanks(dst + col, next - col);
         col = next;
-      } else if (c == 0) {
-        dst[col++] = '\0';
-        has_zero = true;
-      } else {
-        dst[col] = '\0';
+      }
+      indent = col;
+      // Then the text up to its end or its last column. Bytes below 0x20
+      // stop the copy: a tab is expanded, a line end or Ctrl-Z ends the text
+      // where it is (a byte after it overwrites that end), and the zero byte
+      // is copied but ends the printed line; the other control bytes are
+      // plain.
+      for (;;) {
+        const int room =
+            static_cast<int>(std::min<ptrdiff_t>(src_end - src, kListTextColumns - col));
+        char* const d = dst + col;
+        int n = 0;
+        for (;;) {
+          std::memcpy(d + n, src + n, 16);
+          const uint32_t stop = ControlByteMask16(src + n);
+          if (stop != 0) {
+            n += std::countr_zero(stop);
+            break;
+          }
+          n += 16;
+          if (n >= room) break;
+        }
+        n = std::min(n, room);
+        src += n;
+        col += n;
+        if (n == room) break;
+        const unsigned char c = *src++;
+        if (c == '\t') {
+          const int next = std::min((col / tab + 1) * tab, kListTextColumns);
+          FillBlanks(dst + col, next - col);
+          col = next;
+        } else if (c == 0) {
+          dst[col++] = '\0';
+          has_zero = true;
+        } else if (kListSpecial[c]) {
+          dst[col] = '\0';
+        } else {
+          dst[col++] = static_cast<char>(c);
+        }
       }
     }
     dst[col] = '\0';
@@ -214,7 +297,25 @@ int ListSource(const LineStore& store, const Settings& settings) {
       loop_stack[loop_top] = static_cast<uint8_t>(level);
     }
 
-    const int prev_level = r > 0 ? store.records[r - 1].block_level : 0;
+    const int prev_level = r > 0 ? records[r - 1].block_level : 0;
+    // Most lines stand at the level of the line before, with text and no
+    // mark of their own: their marks are the vertical strokes of the open
+    // levels, as many as stand before the text.
+    if (plain && level == prev_level && r > 0 && indent < col && (rec.flags & kOwnMarks) == 0) {
+      const int first = len <= kFirstCellColumn ? kTextColumn + indent : kFirstCellColumn;
+      const int cells = first > kFirstCellColumn + 3 ? std::min(level, (first - 7) / 2) : 0;
+      if (cells == 0) {
+        // Numbers of more than five digits stand where the cells begin.
+      } else if (cells <= 8) {
+        // The blanks before the text column hold eight cells and more.
+        std::memcpy(line + kFirstCellColumn, vertical_rows[cells].data(), 16);
+      } else {
+        std::memcpy(line + kFirstCellColumn, vertical_row.data(), 2 * static_cast<size_t>(cells));
+      }
+      line[end] = '\n';
+      at = line + end + 1;
+      continue;
+    }
     Span kind;
     int from;
     int to;
@@ -300,9 +401,9 @@ int ListSource(const LineStore& store, const Settings& settings) {
     size_t shown = static_cast<size_t>(end);
     if (has_zero) shown = std::strlen(line);
     line[shown] = '\n';
-    out.Commit(shown + 1);
+    at = line + shown + 1;
   }
-  out.Flush();
+  out.Flush(at);
   std::fprintf(stderr, "COMPLETED THE LISTING\n");
   return 0;
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <sstream>
 
 #include "cvw/scanner.h"
@@ -148,6 +150,40 @@ TEST(Listing, HeadingsEveryHundredAndRulersEveryTwentyFive) {
   EXPECT_EQ(LineOf(out, "10000"), "10000" + Blanks(23) + "x;");
   EXPECT_EQ(out.find(kHeading + kRuler + "0001"), 0u);
   EXPECT_NE(out.find("0100" + Blanks(24) + "x;\n" + kHeading + kRuler + "0101"), std::string::npos);
+}
+
+TEST(Listing, LineNumbersAreThoseOfTheFormatAtEveryWidth) {
+  // The numbers are counted up as text from line to line; runs across each
+  // change of width and jumps between them, as records may hold.
+  const uint32_t kNumbers[] = {1,          2,          9,         10,        99,         998,
+                               999,        1000,       9998,      9999,      10000,      10001,
+                               99999,      100000,     100001,    999999,    1000000,    9999999,
+                               10000000,   99999999,   100000000, 999999999, 1000000000, 7,
+                               4294967294, 4294967295, 123456789, 123456790};
+  const size_t count = sizeof kNumbers / sizeof kNumbers[0];
+  std::string source;
+  for (size_t i = 0; i < count; ++i) source += "x\n";
+  Settings s = test::MakeSettings('L');
+  LineStore store;
+  LoadSourceText(source, &s, &store);
+  ASSERT_EQ(store.size(), count + 1);
+  store.records.pop_back();
+  for (size_t i = 0; i < count; ++i) store.records[i].line_no = kNumbers[i];
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  ListSource(store, s);
+  testing::internal::GetCapturedStderr();
+  const std::string out = testing::internal::GetCapturedStdout();
+  std::string expected;
+  for (uint32_t n : kNumbers) {
+    if (n % 25 == 1) expected += (n % 100 == 1 ? kHeading : "") + kRuler;
+    char number[16];
+    const int width = std::snprintf(number, sizeof number, "%04u", n);
+    expected += number;
+    expected += Blanks(std::max(1, 28 - width));
+    expected += "x\n";
+  }
+  EXPECT_EQ(out, expected);
 }
 
 TEST(Listing, EmptyFileGivesAnEmptyListing) { EXPECT_EQ(List(""), ""); }

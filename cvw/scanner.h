@@ -61,4 +61,11 @@ struct ScanState {
 void ScanLine(LineStore* store, size_t index, ScanState* state, Settings* settings,
               ModuleTable* modules);
 
+// Cuts the text held in `store` (terminated, with its padding) into line
+// records and scans them as ScanLine does line by line, for the single-byte
+// code page without defined names and without module references: the whole
+// text at once, from its byte masks. Returns false, having done nothing,
+// for other settings.
+bool ScanWholeText(LineStore* store, Settings* settings, ModuleTable* modules);
+
 }  // namespace cvw

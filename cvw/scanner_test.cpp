@@ -68,7 +68,7 @@ TEST(Scanner, ParenthesisDepthCarriesAcrossLines) {
 }
 
 struct FlagCase {
-  const char* line;
+  std::string line;
   char mode;
   uint16_t flags;
 };
@@ -96,6 +96,28 @@ TEST(Scanner, LineFlags) {
       {"If (x) Else;", 'L', kLfCall},  // keywords compare with case
       {"ifx(1);", 'L', kLfCall},
       {"x = 1; return", 'L', kLfReturn},  // a word that ends the file
+      // Words are found 32 bytes at a time: runs that cross such a block,
+      // and the rule that a word of 32 bytes is dropped whole and what
+      // follows it counts from its last 32-byte boundary.
+      {std::string(40, 'a') + "(x);", 'L', kLfCall},
+      {std::string(32, 'a') + "(x);", 'L', 0},
+      {std::string(64, 'a') + " (x);", 'L', 0},
+      {std::string(32, 'a') + "if (x)", 'L', kLfIf},
+      {std::string(32, 'x') + "f (x)", 'L', kLfCall},
+      {"x = 1;" + std::string(30, ' ') + "return;", 'L', kLfReturn},
+      {std::string(29, ' ') + "f(", 'L', kLfCall},
+      {std::string(30, 'b') + " \t\t(y)", 'L', kLfCall},
+      // After a comment its "/" is the byte before: a "*" opens the next
+      // comment, a "/" ends the line.
+      {"/* a */* b */ while (x);", 'L', kLfLoop},
+      {"/* a *// while (x);", 'L', 0},
+      {"/*/ while */ for", 'L', kLfLoop},
+      // Backslashes take the byte after them along, across the blocks of
+      // 16 that the constant's end is searched in.
+      {"s = \"" + std::string(14, 'x') + "\\\\\"; return;", 'L', kLfReturn},
+      {"s = \"" + std::string(13, 'x') + "\\\"; return;", 'L', 0},
+      {"c = '\\''; goto e;", 'L', kLfGoto},
+      {"x = a / b; return;", 'L', kLfReturn},
   };
   for (const FlagCase& c : kCases) {
     LineStore store = Load(c.line, 1, c.mode);

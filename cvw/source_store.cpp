@@ -1,10 +1,12 @@
 #include "cvw/source_store.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <new>
 
+#include "cvw/byte_masks.h"
 #include "cvw/modules.h"
 #include "cvw/scanner.h"
 #include "platform/dos.h"
@@ -35,12 +37,12 @@ void TextBlock::Reserve(size_t capacity) {
   if (capacity <= capacity_) return;
   // Records hold 32-bit offsets into the block.
   if (capacity > kMaxSourceBytes) throw std::bad_alloc();
-  char* grown = static_cast<char*>(AllocFileBuffer(capacity));
+  char* grown = static_cast<char*>(AllocFileBuffer(capacity + kTextPadding));
   if (grown == nullptr) throw std::bad_alloc();
   if (size_ > 0) std::memcpy(grown, data_, size_);
   FreeFileBuffer(data_);
   data_ = grown;
-  capacity_ = (capacity + 4095) / 4096 * 4096;
+  capacity_ = (capacity + kTextPadding + 4095) / 4096 * 4096 - kTextPadding;
 }
 
 void TextBlock::Append(const char* bytes, size_t size) {
@@ -50,8 +52,9 @@ void TextBlock::Append(const char* bytes, size_t size) {
 }
 
 void TextBlock::Terminate() {
-  if (SpareSize() == 0) Reserve(size_ + 1);
+  if (data_ == nullptr) Reserve(1);
   data_[size_] = '\n';
+  std::memset(data_ + size_ + 1, 0, kTextPadding - 1);
 }
 
 void TextBlock::Release() {
@@ -69,32 +72,47 @@ void BuildRecords(Settings* settings, LineStore* store, ModuleTable* modules) {
   // Lines of C average well over 16 bytes; the vector grows past a guess
   // that is short.
   store->records.reserve(size / 16 + 16);
+  if (ScanWholeText(store, settings, modules)) return;
   ScanState state;
-  // A Ctrl-Z ends a line as a line feed does; most files hold none, and
-  // their lines are found with one search each.
-  const bool has_ctrl_z = std::memchr(data, 0x1A, size) != nullptr;
-  size_t start = 0;
-  for (;;) {
-    const size_t left = size - start;
-    const char* stop = static_cast<const char*>(std::memchr(data + start, '\n', left));
-    if (has_ctrl_z) {
-      const size_t span = stop ? static_cast<size_t>(stop - (data + start)) : left;
-      if (const void* eof = std::memchr(data + start, 0x1A, span)) {
-        stop = static_cast<const char*>(eof);
-      }
-    }
-    const size_t end = stop ? static_cast<size_t>(stop - data) + 1 : size;
+  auto add_line = [&](size_t start, size_t end) {
     LineRecord rec;
     rec.offset = static_cast<uint32_t>(start);
     rec.length = static_cast<uint32_t>(end - start);
     rec.line_no = static_cast<uint32_t>(store->records.size() + 1);
     store->records.push_back(rec);
     ScanLine(store, store->records.size() - 1, &state, settings, modules);
-    // The text ran out: this record was the last. After a line end at the
-    // very end of the text one more, empty record follows.
-    if (stop == nullptr) break;
-    start = end;
+  };
+  size_t start = 0;
+  // A Ctrl-Z ends a line as a line feed does; most files hold none, and
+  // their line feeds are found 64 bytes at a time.
+  if (std::memchr(data, 0x1A, size) == nullptr) {
+    for (size_t base = 0; base < size; base += 64) {
+      uint64_t feeds = LineFeedMask64(data + base);
+      // The line feed of Terminate is no line end.
+      if (size - base < 64) feeds &= (uint64_t{1} << (size - base)) - 1;
+      for (; feeds != 0; feeds &= feeds - 1) {
+        const size_t end = base + static_cast<size_t>(std::countr_zero(feeds)) + 1;
+        add_line(start, end);
+        start = end;
+      }
+    }
+  } else {
+    for (;;) {
+      const size_t left = size - start;
+      const char* stop = static_cast<const char*>(std::memchr(data + start, '\n', left));
+      const size_t span = stop ? static_cast<size_t>(stop - (data + start)) : left;
+      if (const void* eof = std::memchr(data + start, 0x1A, span)) {
+        stop = static_cast<const char*>(eof);
+      }
+      if (stop == nullptr) break;
+      const size_t end = static_cast<size_t>(stop - data) + 1;
+      add_line(start, end);
+      start = end;
+    }
   }
+  // The text ran out: the rest is the last record. After a line end at the
+  // very end of the text one more, empty record follows.
+  add_line(start, size);
 }
 
 void LoadSourceText(std::string_view bytes, Settings* settings, LineStore* store,

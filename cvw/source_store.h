@@ -32,6 +32,10 @@ inline constexpr size_t kReadChunk = 4096;
 // device) is held to the same bound while it is read, so that endless input
 // ends with the memory message before the memory runs out.
 inline constexpr size_t kMaxSourceBytes = 0xFFFFF000u;
+// Bytes past the text that may be read, so that scans can load a few bytes
+// at a time without looking where the text ends: Terminate puts a line feed
+// first and zeros after it.
+inline constexpr size_t kTextPadding = 64;
 
 struct LineRecord {
   uint32_t offset = 0;  // of the text in LineStore::text
@@ -43,7 +47,7 @@ struct LineRecord {
 };
 
 // The bytes of one file as read, in one page-aligned block (file data reads
-// fastest into such a buffer).
+// fastest into such a buffer), with kTextPadding bytes of room after them.
 class TextBlock {
  public:
   TextBlock() = default;
@@ -64,8 +68,8 @@ class TextBlock {
   char* Spare() { return data_ + size_; }
   size_t SpareSize() const { return capacity_ - size_; }
   void Grow(size_t n) { size_ += n; }
-  // Puts a line feed just past the bytes held, not counted in them: the
-  // line scanner's runs stop there.
+  // Puts a line feed just past the bytes held, not counted in them (the
+  // line scanner's runs stop there), and zeros in the rest of the padding.
   void Terminate();
   const char* data() const { return data_; }
   size_t size() const { return size_; }

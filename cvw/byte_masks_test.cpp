@@ -1,0 +1,90 @@
+#include "cvw/byte_masks.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace cvw {
+namespace {
+
+// Every byte value at every position of a 64-byte block, among neighbours
+// of every class (the bytes of four blocks run through all values in an
+// order that each rotation shifts), against the byte's class tested one by
+// one.
+TEST(ByteMasks, EveryByteAtEveryPositionIsClassedAsByItself) {
+  std::string failures;
+  for (int rotation = 0; rotation < 256; ++rotation) {
+    unsigned char blocks[256 + 64];
+    for (int j = 0; j < 256 + 64; ++j) blocks[j] = static_cast<unsigned char>(j * 7 + rotation);
+    for (int base = 0; base < 256; base += 64) {
+      const unsigned char* block = blocks + base;
+      uint64_t words = 0, printable = 0, controls = 0, other_than_blank = 0, pairs = 0;
+      for (int half = 0; half < 64; half += 16) {
+        uint32_t shown = 0;
+        words |= uint64_t{WordByteMask16(block + half, &shown)} << half;
+        printable |= uint64_t{shown} << half;
+        controls |= uint64_t{ControlByteMask16(block + half)} << half;
+        other_than_blank |= uint64_t{OtherThanBlankMask16(block + half)} << half;
+        pairs |= uint64_t{EitherByteMask16(block + half, '"', '\\')} << half;
+      }
+      const uint64_t feeds = LineFeedMask64(reinterpret_cast<const char*>(block));
+      const CodeMasks code = CodeMasks64(block);
+#if defined(__x86_64__)
+      const CodeMasks wide = CodeMasksAvx2Usable() ? CodeMasks64Avx2(block) : code;
+#else
+      const CodeMasks wide = code;
+#endif
+      for (int i = 0; i < 64; ++i) {
+        const unsigned char b = block[i];
+        const bool is_printable = b >= 0x21 && b <= 0x7E;
+        const bool is_word = is_printable && !std::strchr("!\"%&'()*+,-/:;<=>?[]^~{|}", b);
+        const bool acts = b != 0 && std::strchr("\"'()/;{}\n\x1A", b) != nullptr;
+        const bool initial = std::strchr("bcdefgirsw#", b) != nullptr && b != 0;
+        const bool expected[] = {
+            is_word,   is_word, is_printable, b < 0x20, b != ' ', b == '"' || b == '\\',
+            b == '\n', is_word, acts,         initial,  is_word,  acts,
+            initial,   initial};
+        const uint64_t masks[] = {words,
+                                  uint64_t{IsWordByte(b)} << i,
+                                  printable,
+                                  controls,
+                                  other_than_blank,
+                                  pairs,
+                                  feeds,
+                                  code.word,
+                                  code.acting,
+                                  code.initials,
+                                  wide.word,
+                                  wide.acting,
+                                  wide.initials,
+                                  uint64_t{IsKeywordInitial(b)} << i};
+        for (size_t m = 0; m < sizeof masks / sizeof masks[0]; ++m) {
+          if (((masks[m] >> i) & 1) != expected[m] && failures.size() < 400) {
+            failures += "mask " + std::to_string(m) + " byte " + std::to_string(b) + " at " +
+                        std::to_string(i) + "; ";
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(failures, "");
+}
+
+TEST(ByteMasks, FindEitherByteStopsAtTheEnd) {
+  const std::string text = std::string(40, 'x') + "/" + std::string(40, 'y') + "*";
+  // The search reads whole blocks of 16: room after the end, as the text
+  // block keeps.
+  const std::string padded = text + std::string(64, '/');
+  const auto* p = reinterpret_cast<const unsigned char*>(padded.data());
+  const unsigned char* const end = p + text.size();
+  EXPECT_EQ(FindEitherByte(p, end, '/', '*'), p + 40);
+  EXPECT_EQ(FindEitherByte(p + 41, end, '/', '*'), p + 81);
+  // A match at or past `end` is none.
+  EXPECT_EQ(FindEitherByte(p, p + 40, '/', '*'), nullptr);
+  EXPECT_EQ(FindEitherByte(p + 41, p + 60, '/', '*'), nullptr);
+  EXPECT_EQ(FindEitherByte(p, p, '/', '*'), nullptr);
+}
+
+}  // namespace
+}  // namespace cvw
