@@ -125,6 +125,26 @@ int FormatLineNumber(uint32_t number, char* out) {
   return length;
 }
 
+// Copies bytes from src to dst 16 at a time until `stop_mask` finds a byte
+// that stops the copy or `room` bytes are copied; returns the count of bytes
+// before the stop, at most `room`. Up to 15 bytes past it are copied too
+// (and read past the end: the text block is padded for that).
+template <uint32_t (*stop_mask)(const unsigned char*)>
+int CopyUntil(const unsigned char* src, char* dst, int room) {
+  int n = 0;
+  for (;;) {
+    std::memcpy(dst + n, src + n, 16);
+    const uint32_t stop = stop_mask(src + n);
+    if (stop != 0) {
+      n += std::countr_zero(stop);
+      break;
+    }
+    n += 16;
+    if (n >= room) break;
+  }
+  return std::min(n, room);
+}
+
 }  // namespace
 
 int ListSource(const LineStore& store, const Settings& settings) {
@@ -225,19 +245,7 @@ int ListSource(const LineStore& store, const Settings& settings) {
       for (;;) {
         const int room =
             static_cast<int>(std::min<ptrdiff_t>(src_end - src, kListTextColumns - col));
-        char* const d = dst + col;
-        int n = 0;
-        for (;;) {
-          std::memcpy(d + n, src + n, 16);
-          const uint32_t other = OtherThanBlankMask16(src + n);
-          if (other != 0) {
-            n += std::countr_zero(other);
-            break;
-          }
-          n += 16;
-          if (n >= room) break;
-        }
-        n = std::min(n, room);
+        const int n = CopyUntil<OtherThanBlankMask16>(src, dst + col, room);
         src += n;
         col += n;
         if (n == room || *src != '\t') break;
@@ -255,19 +263,7 @@ int ListSource(const LineStore& store, const Settings& settings) {
       for (;;) {
         const int room =
             static_cast<int>(std::min<ptrdiff_t>(src_end - src, kListTextColumns - col));
-        char* const d = dst + col;
-        int n = 0;
-        for (;;) {
-          std::memcpy(d + n, src + n, 16);
-          const uint32_t stop = ControlByteMask16(src + n);
-          if (stop != 0) {
-            n += std::countr_zero(stop);
-            break;
-          }
-          n += 16;
-          if (n >= room) break;
-        }
-        n = std::min(n, room);
+        const int n = CopyUntil<ControlByteMask16>(src, dst + col, room);
         src += n;
         col += n;
         if (n == room) break;
