@@ -707,7 +707,7 @@ class WholeTextScan {
           break;
         case '(':
           st_.last_keyword = 0;
-          if (!(flags_ & kLfPreproc) && CallParen(at)) flags_ |= kLfCall;
+          if (!(flags_ & (kLfPreproc | kLfCall)) && CallParen(at)) flags_ |= kLfCall;
           OpenParen(&st_, &paren_);
           break;
         case ')':
