@@ -574,7 +574,6 @@ class WholeTextScan {
     LineRecord rec;
     rec.offset = static_cast<uint32_t>(line_start_);
     rec.length = static_cast<uint32_t>(end - line_start_);
-    rec.line_no = static_cast<uint32_t>(store_->records.size() + 1);
     rec.block_level = st_.block_level;
     rec.paren_depth = paren_;
     rec.flags = flags_;
