@@ -93,7 +93,7 @@ class TokenReader {
     return record_ < lines_.size();
   }
   bool AtLineEnd() const { return pos_ >= lines_.records[record_].length; }
-  uint32_t LineNo() const { return lines_.records[record_].line_no; }
+  uint32_t LineNo() const { return static_cast<uint32_t>(record_ + 1); }
   std::string_view Text() const { return lines_.Text(record_); }
 
   const LineStore& lines_;
@@ -337,7 +337,7 @@ int Analyser::Header(size_t record, bool* definition) {
     if (!definitions_->At(t.delim_record, t.delim_pos)) return 0;
     *definition = true;
     NewRecord();
-    current_.first_line = current_.last_line = lines_.records[record].line_no;
+    current_.first_line = current_.last_line = static_cast<uint32_t>(record + 1);
     current_.kind = kKindCall;
     if (!Append(t) || !AppendBracketed('(', ')')) return -1;
     // Old-style parameter declarations are not kept; the box reaches down

@@ -104,7 +104,8 @@ constexpr std::array<char, 200> kDigitPairs = [] {
   return pairs;
 }();
 
-// Writes `number` at `out` as "%04u" prints it; returns the count of digits.
+}  // namespace
+
 int FormatLineNumber(uint32_t number, char* out) {
   int length = 4;
   for (uint32_t rest = number / 10000; rest != 0; rest /= 10) ++length;
@@ -124,6 +125,8 @@ int FormatLineNumber(uint32_t number, char* out) {
   while (at > out) *--at = '0';
   return length;
 }
+
+namespace {
 
 // Copies bytes from src to dst 16 at a time until `stop_mask` finds a byte
 // that stops the copy or `room` bytes are copied; returns the count of bytes
@@ -178,8 +181,9 @@ int ListSource(const LineStore& store, const Settings& settings) {
 
   for (size_t r = 0; r < count; ++r) {
     const LineRecord rec = records[r];
-    if (rec.line_no % 25 == 1) {
-      if (rec.line_no % 100 == 1) at = out.Append(at, heading);
+    const auto line_no = static_cast<uint32_t>(r + 1);
+    if (line_no % 25 == 1) {
+      if (line_no % 100 == 1) at = out.Append(at, heading);
       at = out.Append(at, ruler);
     }
     char* const line = at = out.Line(at, kLineRoom);
@@ -187,7 +191,7 @@ int ListSource(const LineStore& store, const Settings& settings) {
     // The line number and the blanks up to the text column, and a few more
     // that the text overwrites.
     std::memcpy(line, "                                ", 32);
-    const int len = FormatLineNumber(rec.line_no, line);
+    const int len = FormatLineNumber(line_no, line);
 
     // Text, tabs expanded, cut after its last column; a line end or Ctrl-Z
     // ends the text where it is, and a byte after it overwrites that end.

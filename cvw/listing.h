@@ -15,4 +15,8 @@ inline constexpr int kLoopStackSize = 40;
 // stderr. Returns 0.
 int ListSource(const LineStore& store, const Settings& settings);
 
+// Writes `number` at `out` as "%04u" prints it (the listing's line
+// numbers); returns the count of digits.
+int FormatLineNumber(uint32_t number, char* out);
+
 }  // namespace cvw

@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
+#include <vector>
 
 #include "cvw/scanner.h"
 #include "cvw/test_support.h"
@@ -153,37 +154,24 @@ TEST(Listing, HeadingsEveryHundredAndRulersEveryTwentyFive) {
 }
 
 TEST(Listing, LineNumbersAreThoseOfTheFormatAtEveryWidth) {
-  // The numbers are counted up as text from line to line; runs across each
-  // change of width and jumps between them, as records may hold.
-  const uint32_t kNumbers[] = {1,          2,          9,         10,        99,         998,
-                               999,        1000,       9998,      9999,      10000,      10001,
-                               99999,      100000,     100001,    999999,    1000000,    9999999,
-                               10000000,   99999999,   100000000, 999999999, 1000000000, 7,
-                               4294967294, 4294967295, 123456789, 123456790};
-  const size_t count = sizeof kNumbers / sizeof kNumbers[0];
-  std::string source;
-  for (size_t i = 0; i < count; ++i) source += "x\n";
-  Settings s = test::MakeSettings('L');
-  LineStore store;
-  LoadSourceText(source, &s, &store);
-  ASSERT_EQ(store.size(), count + 1);
-  store.records.pop_back();
-  for (size_t i = 0; i < count; ++i) store.records[i].line_no = kNumbers[i];
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  ListSource(store, s);
-  testing::internal::GetCapturedStderr();
-  const std::string out = testing::internal::GetCapturedStdout();
-  std::string expected;
-  for (uint32_t n : kNumbers) {
-    if (n % 25 == 1) expected += (n % 100 == 1 ? kHeading : "") + kRuler;
-    char number[16];
-    const int width = std::snprintf(number, sizeof number, "%04u", n);
-    expected += number;
-    expected += Blanks(std::max(1, 28 - width));
-    expected += "x\n";
+  // Every change of width, both sides of it, and the largest number.
+  std::vector<uint32_t> numbers = {0, 4294967295u, 4294967294u, 123456789, 4000000000u};
+  for (uint64_t power = 1; power <= 1000000000; power *= 10) {
+    for (int64_t near = -2; near <= 2; ++near) {
+      if (static_cast<int64_t>(power) + near >= 0)
+        numbers.push_back(static_cast<uint32_t>(power + near));
+    }
   }
-  EXPECT_EQ(out, expected);
+  for (uint32_t n = 0; n < 20000; ++n) numbers.push_back(n);
+  for (uint32_t n : numbers) {
+    char expected[16];
+    const int width = std::snprintf(expected, sizeof expected, "%04u", n);
+    char out[16];
+    std::memset(out, '#', sizeof out);
+    ASSERT_EQ(FormatLineNumber(n, out), width) << n;
+    ASSERT_EQ(std::string(out, static_cast<size_t>(width)), expected) << n;
+    ASSERT_EQ(out[width], '#') << n;  // nothing written past the digits
+  }
 }
 
 TEST(Listing, EmptyFileGivesAnEmptyListing) { EXPECT_EQ(List(""), ""); }

@@ -574,7 +574,6 @@ class WholeTextScan {
     LineRecord rec;
     rec.offset = static_cast<uint32_t>(line_start_);
     rec.length = static_cast<uint32_t>(end - line_start_);
-    rec.line_no = static_cast<uint32_t>(store_->records.size() + 1);
     rec.block_level = st_.block_level;
     rec.paren_depth = paren_;
     rec.flags = flags_;
@@ -707,7 +706,7 @@ class WholeTextScan {
           break;
         case '(':
           st_.last_keyword = 0;
-          if (!(flags_ & kLfPreproc) && CallParen(at)) flags_ |= kLfCall;
+          if (!(flags_ & (kLfPreproc | kLfCall)) && CallParen(at)) flags_ |= kLfCall;
           OpenParen(&st_, &paren_);
           break;
         case ')':

@@ -78,7 +78,6 @@ void BuildRecords(Settings* settings, LineStore* store, ModuleTable* modules) {
     LineRecord rec;
     rec.offset = static_cast<uint32_t>(start);
     rec.length = static_cast<uint32_t>(end - start);
-    rec.line_no = static_cast<uint32_t>(store->records.size() + 1);
     store->records.push_back(rec);
     ScanLine(store, store->records.size() - 1, &state, settings, modules);
   };

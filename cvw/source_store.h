@@ -37,10 +37,11 @@ inline constexpr size_t kMaxSourceBytes = 0xFFFFF000u;
 // first and zeros after it.
 inline constexpr size_t kTextPadding = 64;
 
+// One source line; its line number is its index in LineStore::records plus
+// one.
 struct LineRecord {
   uint32_t offset = 0;  // of the text in LineStore::text
   uint32_t length = 0;  // text length, line end included
-  uint32_t line_no = 0;
   uint8_t block_level = 0;
   uint8_t paren_depth = 0;
   uint16_t flags = 0;

@@ -33,10 +33,7 @@ TEST(SourceStore, RecordsHoldTheTextExactlyAsRead) {
     LineStore store;
     LoadSourceText(c.bytes, &s, &store);
     std::vector<std::string> texts;
-    for (size_t i = 0; i < store.size(); ++i) {
-      texts.emplace_back(store.Text(i));
-      EXPECT_EQ(store.records[i].line_no, i + 1) << c.name;
-    }
+    for (size_t i = 0; i < store.size(); ++i) texts.emplace_back(store.Text(i));
     EXPECT_EQ(texts, c.texts) << c.name;
   }
 }
