@@ -29,6 +29,16 @@ if(ZEL_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
+# The C++ runtime is linked into each program and the scan module: loading
+# and relocating the shared one is most of a short run's start-up. Their one
+# interface is C, so neither side's runtime meets the other's. The checked
+# builds keep the shared runtime that the sanitizers expect.
+if(ZEL_SANITIZE)
+  set(ZEL_RUNTIME_LINK "")
+else()
+  set(ZEL_RUNTIME_LINK -static-libstdc++ -static-libgcc)
+endif()
+
 # zel_program(NAME <program> LIBRARY <lib> SOURCES <files...>
 #             [LINK <libs...>] [PROTECTED_LINK <libs...>] [REAL_LINK <libs...>]
 #             [REDUCED <program>])
@@ -72,6 +82,9 @@ function(zel_program)
     endif()
     add_executable(${exe} main.cpp)
     target_link_libraries(${exe} PRIVATE ${lib} ${mode} zel_warnings)
+    # Shared libraries that nothing in the program calls (the terminal
+    # library in the line-mode programs) are not loaded at each start.
+    target_link_options(${exe} PRIVATE LINKER:--as-needed ${ZEL_RUNTIME_LINK})
     install(TARGETS ${exe} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     string(TOLOWER ${exe} lower)
     install(CODE "execute_process(COMMAND ${CMAKE_COMMAND} -E create_symlink ${exe} \
