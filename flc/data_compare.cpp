@@ -18,18 +18,22 @@ constexpr uint16_t kFilesAnyKind = 0x0027;
 // out block by block. A read gives a short count only at the end of a file,
 // so the blocks are the ones that reading 2048 bytes at a time would give.
 constexpr uint32_t kChunkSize = 256 * 1024;
-// The first chunk of a file is smaller: files that differ mostly do so near
-// their start, and a pair stops after its fifteenth differing row.
-constexpr uint32_t kFirstChunkSize = 32 * 1024;
+// Files of different sizes surely differ, and a pair stops after its
+// fifteenth differing row, which mostly comes soon after the first: their
+// chunks start at one block and double, so that little is read past that
+// row. Files of one size are mostly copies, read whole in big chunks.
+constexpr uint32_t kFirstChunkDiffering = kFlcBlockSize;
 
 class BlockReader {
  public:
   // `opened` false reads as an empty file.
   // `info`, when given, holds the file's size as the search found it.
+  // `first_chunk` is the size of the first read; later ones double up to
+  // kChunkSize.
   BlockReader(FileHandle handle, bool opened, unsigned char* buffer, uint64_t position,
-              const FileStatus* info)
+              const FileStatus* info, uint32_t first_chunk)
       : handle_(handle), opened_(opened), buffer_(buffer), position_(position),
-        size_(info != nullptr ? info->size : UINT64_MAX) {}
+        chunk_(first_chunk), size_(info != nullptr ? info->size : UINT64_MAX) {}
 
   // The next block of up to 2048 bytes; 0 bytes at the end of the file.
   uint16_t Next(const unsigned char** data, uint32_t* count) {
@@ -67,7 +71,7 @@ class BlockReader {
     have_ = done;
     position_ += done;
     ended_ = done < chunk_ && position_ >= size_;
-    if (chunk_ == kFirstChunkSize) chunk_ = kChunkSize;
+    chunk_ = std::min(chunk_ * 2, kChunkSize);
     return 0;
   }
 
@@ -84,7 +88,7 @@ class BlockReader {
   bool opened_;
   unsigned char* buffer_;
   uint64_t position_;
-  uint32_t chunk_ = kFirstChunkSize;
+  uint32_t chunk_;
   uint32_t have_ = 0;
   uint32_t at_ = 0;
   uint64_t size_;
@@ -213,8 +217,12 @@ uint16_t FlcCompareData(FlcRun* run, const std::string& name1, const std::string
                  static_cast<unsigned long>(start1), static_cast<unsigned long>(start2));
   }
 
-  BlockReader reader1(file1, opened1, buffer1, start1, info1);
-  BlockReader reader2(file2, opened2, buffer2, start2, info2);
+  // Without a start offset the listing ends at its fifteenth row.
+  const bool sizes_differ = info1 != nullptr && info2 != nullptr && info1->size != info2->size;
+  const uint32_t first_chunk =
+      sizes_differ && !s.offsets_given ? kFirstChunkDiffering : kChunkSize;
+  BlockReader reader1(file1, opened1, buffer1, start1, info1, first_chunk);
+  BlockReader reader2(file2, opened2, buffer2, start2, info2, first_chunk);
   uint32_t count1 = kFlcBlockSize;
   uint32_t count2 = kFlcBlockSize;
   bool any_difference = false;

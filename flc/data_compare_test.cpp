@@ -15,8 +15,12 @@ struct Output {
   std::string err;
 };
 
+// Whether the comparison is given the files' search records (their sizes).
+enum class Records { kNone, kGiven };
+
 // Compares two files written with the given contents.
-Output CompareContents(const std::string& a, const std::string& b, FlcSettings settings = {}) {
+Output CompareContents(const std::string& a, const std::string& b, FlcSettings settings = {},
+                       Records records = Records::kNone) {
   TempDir dir;
   std::string name1 = dir.Write("one.bin", a);
   std::string name2 = dir.Write("two.bin", b);
@@ -28,7 +32,15 @@ Output CompareContents(const std::string& a, const std::string& b, FlcSettings s
   run.settings = settings;
   run.out = open_memstream(&out_text, &out_size);
   run.err = open_memstream(&err_text, &err_size);
-  FlcCompareData(&run, name1, name2);
+  FileStatus info1;
+  FileStatus info2;
+  info1.size = a.size();
+  info2.size = b.size();
+  if (records == Records::kGiven) {
+    FlcCompareData(&run, name1, name2, &info1, &info2);
+  } else {
+    FlcCompareData(&run, name1, name2);
+  }
   std::fclose(run.out);
   std::fclose(run.err);
   Output o{std::string(out_text, out_size), std::string(err_text, err_size)};
@@ -164,6 +176,23 @@ TEST(FlcCompareData, RowsOnBothSidesOfABlockBoundary) {
   EXPECT_EQ(
       CompareContents(a, a + "yz").out,
       kHeading + Row("000800", kAllUnknown, "79 7A ?? ?? ?? ?? ?? ?? ?? ?? ?? ?? ?? ?? ?? ??"));
+}
+
+TEST(FlcCompareData, FilesOfDifferentSizesListTheirRowsFarIn) {
+  // Files whose sizes differ are read in growing pieces: the rows listed,
+  // their offsets and the end of the shorter file are as for any pair.
+  std::string a = Zeros(600000);
+  std::string b = a + "tail!";
+  std::string expected = kHeading;
+  for (size_t row : {0x7f0, 0x800, 0x3ff0, 0x4e200, 0x90880}) {
+    b[row] = 1;
+    char offset[16];
+    std::snprintf(offset, sizeof offset, "%06zx", row);
+    expected += Row(offset, DotsWith(0, "00"), DotsWith(0, "01"));
+  }
+  expected += Row("0927c0", kAllUnknown, "74 61 69 6C 21 ?? ?? ?? ?? ?? ?? ?? ?? ?? ?? ??");
+  EXPECT_EQ(CompareContents(a, b, {}, Records::kGiven).out, expected);
+  EXPECT_EQ(CompareContents(a, b).out, expected);
 }
 
 TEST(FlcCompareData, JapaneseTexts) {
