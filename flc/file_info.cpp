@@ -68,6 +68,25 @@ void PrintDifferences(const FlcRun& run, const FileStatus& a, const FileStatus& 
   if (printed) std::fprintf(run.out, "\n");
 }
 
+// The info line formatted straight into the report, for a line that is not
+// written again next (the other file of its pair has other information).
+void PrintInfoLineNow(const FlcRun& run, const FileStatus& info) {
+  uint8_t lang = run.settings.language;
+  char attr[5];
+  AttrText(info.attr, attr);
+  char stamp[20];
+  FatDateTimeText(info.write_date, info.write_time, Seconds::kShow, stamp);
+  std::fprintf(run.out, "             %s(%9ld),%s(%s),%s(%s)\n", FlcTextOf(FlcText::kSize, lang),
+               static_cast<long>(info.size), FlcTextOf(FlcText::kAttribute, lang), attr,
+               FlcTextOf(FlcText::kDateTime, lang), stamp);
+}
+
+// True when the two files show the same info line.
+bool SameInfoLine(const FileStatus& a, const FileStatus& b) {
+  return a.size == b.size && a.attr == b.attr && a.write_date == b.write_date &&
+         a.write_time == b.write_time;
+}
+
 }  // namespace
 
 void FlcPrintNameLine(const FlcRun& run, const std::string& name, int number) {
@@ -129,9 +148,7 @@ void FlcPrintInfoLine(const FlcRun& run, const FileStatus& info) {
                               FlcTextOf(FlcText::kDateTime, lang), stamp);
   if (made.length < 0 || static_cast<size_t>(made.length) >= sizeof made.text) {
     last.language = -1;
-    std::fprintf(run.out, "             %s(%9ld),%s(%s),%s(%s)\n", FlcTextOf(FlcText::kSize, lang),
-                 static_cast<long>(info.size), FlcTextOf(FlcText::kAttribute, lang), attr,
-                 FlcTextOf(FlcText::kDateTime, lang), stamp);
+    PrintInfoLineNow(run, info);
     return;
   }
   made.language = lang;
@@ -189,11 +206,23 @@ void FlcComparePair(FlcRun* run, const FlcPairFile& pair1, const FlcPairFile& pa
       FlcPrintNameLine(*run, name1, 1);
       PrintNotFound(*run);
       FlcPrintNameLine(*run, name2, 2);
-      FlcPrintInfoLine(*run, file2);
+      PrintInfoLineNow(*run, file2);
       std::fprintf(run->out, "\n\n");
     }
     return;
   }
+
+  // The info line of a pair of copies is made once and written twice; the
+  // lines of other pairs are formatted straight into the report.
+  const bool twins =
+      found1 == Found::kYes && found2 == Found::kYes && SameInfoLine(file1, file2);
+  auto print_info = [&](const FileStatus& info) {
+    if (twins) {
+      FlcPrintInfoLine(*run, info);
+    } else {
+      PrintInfoLineNow(*run, info);
+    }
+  };
 
   PrintSeparator(*run);
   FlcPrintNameLine(*run, name1, 1);
@@ -201,13 +230,13 @@ void FlcComparePair(FlcRun* run, const FlcPairFile& pair1, const FlcPairFile& pa
     std::fprintf(run->err, "ZELFLC033 : INTERNAL ERROR OF THIS PROGRAM !!\n");
     PrintNotFound(*run);
   } else {
-    FlcPrintInfoLine(*run, file1);
+    print_info(file1);
   }
   FlcPrintNameLine(*run, name2, 2);
   if (found2 == Found::kNo) {
     PrintNotFound(*run);
   } else {
-    FlcPrintInfoLine(*run, file2);
+    print_info(file2);
   }
   if (found1 == Found::kYes && found2 == Found::kYes) {
     PrintDifferences(*run, file1, file2);
