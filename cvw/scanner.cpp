@@ -1,5 +1,6 @@
 #include "cvw/scanner.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -652,26 +653,22 @@ class WholeTextScan {
     uint64_t events = 0;
     // Loads the masks of the block at `base`, cut at the end of the text.
     auto load = [&] {
-#if defined(__x86_64__)
-      const CodeMasks m = avx2_ ? CodeMasks64Avx2(data_ + base) : CodeMasks64(data_ + base);
-#else
-      const CodeMasks m = CodeMasks64(data_ + base);
-#endif
+      const CodeMasks& m = BlockMasks(base);
       uint64_t keep = ~uint64_t{0};
       if (size_ - base < 64) keep = (uint64_t{1} << (size_ - base)) - 1;
       word = m.word & keep;
       // A word starts where the byte before is no word character.
       const uint64_t carry = base > 0 && IsWordByte(data_[base - 1]) ? 1 : 0;
       const uint64_t starts_all = word & ~((word << 1) | carry);
-      // The words to visit: those that begin with the first letter of a
-      // keyword or with "#", those of 32 bytes or more (their last bytes
+      // The words to visit: those that begin with the first two letters of
+      // a keyword or with "#", those of 32 bytes or more (their last bytes
       // may be a keyword), and the one that runs on into the next block.
       uint64_t long_run = word & (word >> 1);
       long_run &= long_run >> 2;
       long_run &= long_run >> 4;
       long_run &= long_run >> 8;
       long_run &= long_run >> 16;
-      starts = starts_all & (m.initials | long_run);
+      starts = starts_all & (m.beginnings | long_run);
       if ((word >> 63) != 0 && starts_all != 0)
         starts |= uint64_t{1} << (63 - std::countl_zero(starts_all));
       events = starts | (m.acting & keep);
@@ -743,6 +740,27 @@ class WholeTextScan {
     }
   }
 
+  // The masks of the block at `base`, from the run of blocks computed
+  // last, or from a new run that starts there.
+  const CodeMasks& BlockMasks(size_t base) {
+    size_t k = (base - run_base_) / 64;
+    if (base < run_base_ || k >= run_count_) {
+      run_base_ = base;
+      run_count_ = std::min(kRunBlocks, (size_ - base + 63) / 64);
+#if defined(__x86_64__)
+      if (avx2_) {
+        CodeMasksRunAvx2(data_ + base, run_count_, run_);
+      } else {
+        CodeMasksRun(data_ + base, run_count_, run_);
+      }
+#else
+      CodeMasksRun(data_ + base, run_count_, run_);
+#endif
+      k = 0;
+    }
+    return run_[k];
+  }
+
   // Whether the "(" at `at` makes the word before it a call: a word that is
   // no keyword and not dropped whole, followed by the byte that completed it
   // and blanks and tabs, or by blanks and tabs alone.
@@ -807,6 +825,12 @@ class WholeTextScan {
   uint16_t flags_ = 0;
   uint8_t paren_ = 0;
   size_t keyword_end_ = 0;  // after the last keyword
+  // The masks of the blocks of the text being read, computed some blocks
+  // at a time.
+  static constexpr size_t kRunBlocks = 16;
+  CodeMasks run_[kRunBlocks];
+  size_t run_base_ = 0;
+  size_t run_count_ = 0;
 };
 
 }  // namespace
