@@ -696,42 +696,41 @@ class WholeTextScan {
         Word(at, end);
         return end;
       }
-      switch (data_[at]) {
-        case '\n':
-        case 0x1A:
-          EndLine(at + 1);
-          break;
-        case '(':
-          st_.last_keyword = 0;
-          if (!(flags_ & (kLfPreproc | kLfCall)) && CallParen(at)) flags_ |= kLfCall;
-          OpenParen(&st_, &paren_);
-          break;
-        case ')':
-          st_.last_keyword = 0;
-          CloseParen(&st_, &paren_);
-          break;
-        case ';':
-          st_.last_keyword = 0;
-          Semicolon(&st_);
-          break;
+      // The bytes by how often they come in code, line ends first; all but
+      // the line ends clear the last keyword.
+      const unsigned char c = data_[at];
+      if (c == '\n' || c == 0x1A) {
+        EndLine(at + 1);
+        continue;
+      }
+      st_.last_keyword = 0;
+      if (c == '(') {
+        if (!(flags_ & (kLfPreproc | kLfCall)) && CallParen(at)) flags_ |= kLfCall;
+        OpenParen(&st_, &paren_);
+        continue;
+      }
+      if (c == ')') {
+        CloseParen(&st_, &paren_);
+        continue;
+      }
+      if (c == ';') {
+        Semicolon(&st_);
+        continue;
+      }
+      switch (c) {
         case '{':
-          st_.last_keyword = 0;
           OpenBrace(&st_);
           break;
         case '}':
-          st_.last_keyword = 0;
           CloseBrace(&st_);
           break;
         case '"':
-          st_.last_keyword = 0;
           mode_ = Mode::kString;
           return at + 1;
         case '\'':
-          st_.last_keyword = 0;
           mode_ = Mode::kChar;
           return at + 1;
         default: {  // "/"
-          st_.last_keyword = 0;
           const size_t next = AfterSlash(at + 1);
           if (next != at + 1 || mode_ != Mode::kCode) return next;
           break;
@@ -772,10 +771,28 @@ class WholeTextScan {
       if (kActionsSingle[end[-1]] != kOtherByte) return false;
       --end;
     }
-    const unsigned char* start = end;
-    while (start > line && IsWordByte(start[-1])) --start;
+    const unsigned char* const start = WordStart(end, line);
     const size_t len = static_cast<size_t>(end - start) % kWordMax;
     return len != 0 && KeywordAt(end - len, len, keyword_limit_) < 0;
+  }
+
+  // The start of the run of word characters that ends at `end`, not before
+  // `line`: from the word mask of the block when the run begins in it.
+  const unsigned char* WordStart(const unsigned char* end, const unsigned char* line) const {
+    if (end <= line) return end;
+    const size_t last = static_cast<size_t>(end - data_) - 1;
+    const size_t base = last & ~size_t{63};
+    if (base >= run_base_ && base < run_base_ + 64 * run_count_) {
+      const uint64_t upto = (uint64_t{2} << (last & 63)) - 1;  // the bits up to the last byte
+      const uint64_t other = ~run_[(base - run_base_) / 64].word & upto;
+      if (other != 0) {
+        const unsigned char* start = data_ + base + 64 - std::countl_zero(other);
+        return start > line ? start : line;
+      }
+    }
+    const unsigned char* start = end;
+    while (start > line && IsWordByte(start[-1])) --start;
+    return start;
   }
 
   // The word from `at` to `end`.
