@@ -40,11 +40,11 @@ TEST(ByteMasks, EveryByteAtEveryPositionIsClassedAsByItself) {
         const bool is_printable = b >= 0x21 && b <= 0x7E;
         const bool is_word = is_printable && !std::strchr("!\"%&'()*+,-/:;<=>?[]^~{|}", b);
         const bool acts = b != 0 && std::strchr("\"'()/;{}\n\x1A", b) != nullptr;
-        const bool initial = std::strchr("bcdefgirsw#", b) != nullptr && b != 0;
+        const bool beginning = IsKeywordBeginning(b, block[i + 1]);
         const bool expected[] = {
-            is_word,   is_word, is_printable, b < 0x20, b != ' ', b == '"' || b == '\\',
-            b == '\n', is_word, acts,         initial,  is_word,  acts,
-            initial,   initial};
+            is_word,   is_word, is_printable, b < 0x20,  b != ' ', b == '"' || b == '\\',
+            b == '\n', is_word, acts,         beginning, is_word,  acts,
+            beginning};
         const uint64_t masks[] = {words,
                                   uint64_t{IsWordByte(b)} << i,
                                   printable,
@@ -54,15 +54,48 @@ TEST(ByteMasks, EveryByteAtEveryPositionIsClassedAsByItself) {
                                   feeds,
                                   code.word,
                                   code.acting,
-                                  code.initials,
+                                  code.beginnings,
                                   wide.word,
                                   wide.acting,
-                                  wide.initials,
-                                  uint64_t{IsKeywordInitial(b)} << i};
+                                  wide.beginnings};
         for (size_t m = 0; m < sizeof masks / sizeof masks[0]; ++m) {
           if (((masks[m] >> i) & 1) != expected[m] && failures.size() < 400) {
             failures += "mask " + std::to_string(m) + " byte " + std::to_string(b) + " at " +
                         std::to_string(i) + "; ";
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(failures, "");
+}
+
+// Every pair of bytes, the second one also the first byte after the 64:
+// the keyword beginnings against the keywords' first two letters.
+TEST(ByteMasks, KeywordBeginningsOfEveryPairOfBytes) {
+  std::string failures;
+  for (int first = 0; first < 256; ++first) {
+    for (int second = 0; second < 256; ++second) {
+      unsigned char block[64 + 64] = {};
+      for (int at : {0, 31, 32, 63}) {
+        std::memset(block, 'x', sizeof block);
+        block[at] = static_cast<unsigned char>(first);
+        block[at + 1] = static_cast<unsigned char>(second);
+        bool expected = first == '#';
+        for (const char* keyword : {"if", "else", "while", "do", "for", "switch", "case", "default",
+                                    "break", "continue", "return", "goto", "sizeof"}) {
+          expected = expected || (keyword[0] == first && keyword[1] == second);
+        }
+        const CodeMasks code = CodeMasks64(block);
+#if defined(__x86_64__)
+        const CodeMasks wide = CodeMasksAvx2Usable() ? CodeMasks64Avx2(block) : code;
+#else
+        const CodeMasks wide = code;
+#endif
+        for (const uint64_t mask : {code.beginnings, wide.beginnings}) {
+          if (((mask >> at) & 1) != expected && failures.size() < 400) {
+            failures += std::to_string(first) + "," + std::to_string(second) + " at " +
+                        std::to_string(at) + "; ";
           }
         }
       }

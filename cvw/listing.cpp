@@ -94,36 +94,13 @@ class BlockWriter {
   std::unique_ptr<char[]> buffer_;
 };
 
-// The digits of 0 to 99, two by two.
-constexpr std::array<char, 200> kDigitPairs = [] {
-  std::array<char, 200> pairs{};
-  for (int i = 0; i < 100; ++i) {
-    pairs[2 * i] = static_cast<char>('0' + i / 10);
-    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
-  }
-  return pairs;
-}();
-
 }  // namespace
 
-int FormatLineNumber(uint32_t number, char* out) {
-  int length = 4;
-  for (uint32_t rest = number / 10000; rest != 0; rest /= 10) ++length;
-  char* at = out + length;
-  while (number >= 100) {
-    at -= 2;
-    std::memcpy(at, &kDigitPairs[2 * (number % 100)], 2);
-    number /= 100;
-  }
-  if (number >= 10) {
-    at -= 2;
-    std::memcpy(at, &kDigitPairs[2 * number], 2);
-  } else {
-    *--at = static_cast<char>('0' + number);
-  }
-  // Numbers below 1000 are padded with zeros to four digits.
-  while (at > out) *--at = '0';
-  return length;
+LineNumberText::LineNumberText(uint32_t number) {
+  std::memset(text_, ' ', sizeof text_);
+  char digits[kRoom];
+  length_ = std::snprintf(digits, sizeof digits, "%04u", number);
+  std::memcpy(text_, digits, static_cast<size_t>(length_));
 }
 
 namespace {
@@ -179,19 +156,31 @@ int ListSource(const LineStore& store, const Settings& settings) {
     std::memcpy(vertical_rows[n].data(), vertical_row.data(), 2 * static_cast<size_t>(n));
   }
 
+  LineNumberText number(0);
+  // Lines until the next ruler, and rulers until the next heading.
+  int to_ruler = 0;
+  int to_heading = 0;
   for (size_t r = 0; r < count; ++r) {
     const LineRecord rec = records[r];
-    const auto line_no = static_cast<uint32_t>(r + 1);
-    if (line_no % 25 == 1) {
-      if (line_no % 100 == 1) at = out.Append(at, heading);
+    number.Next();
+    if (to_ruler == 0) {
+      if (to_heading == 0) {
+        at = out.Append(at, heading);
+        to_heading = 4;
+      }
+      --to_heading;
       at = out.Append(at, ruler);
+      to_ruler = 25;
     }
+    --to_ruler;
     char* const line = at = out.Line(at, kLineRoom);
 
     // The line number and the blanks up to the text column, and a few more
     // that the text overwrites.
-    std::memcpy(line, "                                ", 32);
-    const int len = FormatLineNumber(line_no, line);
+    std::memcpy(line + LineNumberText::kRoom, "                                ",
+                32 - LineNumberText::kRoom);
+    std::memcpy(line, number.data(), LineNumberText::kRoom);
+    const int len = number.size();
 
     // Text, tabs expanded, cut after its last column; a line end or Ctrl-Z
     // ends the text where it is, and a byte after it overwrites that end.

@@ -1,5 +1,7 @@
 // Mode L: the source listing with line numbers and nesting marks.
 #pragma once
+#include <cstdint>
+
 #include "cvw/settings.h"
 #include "cvw/source_store.h"
 
@@ -15,8 +17,32 @@ inline constexpr int kLoopStackSize = 40;
 // stderr. Returns 0.
 int ListSource(const LineStore& store, const Settings& settings);
 
-// Writes `number` at `out` as "%04u" prints it (the listing's line
-// numbers); returns the count of digits.
-int FormatLineNumber(uint32_t number, char* out);
+// The listing's line number as "%04u" prints it, kept as text and counted
+// up a digit at a time, with blanks after its digits.
+class LineNumberText {
+ public:
+  explicit LineNumberText(uint32_t number);
+  // Goes on to the next number.
+  void Next() {
+    int i = length_ - 1;
+    while (i >= 0 && text_[i] == '9') text_[i--] = '0';
+    if (i >= 0) {
+      ++text_[i];
+      return;
+    }
+    // 9 to 10, 99 to 100 and so on: one digit more.
+    for (int j = length_; j > 0; --j) text_[j] = text_[j - 1];
+    text_[0] = '1';
+    ++length_;
+  }
+  // The digits, then blanks to kRoom bytes.
+  const char* data() const { return text_; }
+  int size() const { return length_; }
+  static constexpr int kRoom = 16;
+
+ private:
+  char text_[kRoom];
+  int length_ = 0;
+};
 
 }  // namespace cvw

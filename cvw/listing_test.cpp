@@ -154,23 +154,25 @@ TEST(Listing, HeadingsEveryHundredAndRulersEveryTwentyFive) {
 }
 
 TEST(Listing, LineNumbersAreThoseOfTheFormatAtEveryWidth) {
-  // Every change of width, both sides of it, and the largest number.
-  std::vector<uint32_t> numbers = {0, 4294967295u, 4294967294u, 123456789, 4000000000u};
-  for (uint64_t power = 1; power <= 1000000000; power *= 10) {
-    for (int64_t near = -2; near <= 2; ++near) {
-      if (static_cast<int64_t>(power) + near >= 0)
-        numbers.push_back(static_cast<uint32_t>(power + near));
-    }
+  // Counted on from 0 and from just below every change of width, up to the
+  // largest number.
+  std::vector<uint32_t> starts = {0, 123456789, 4294967200u};
+  for (uint64_t power = 10; power <= 1000000000; power *= 10) {
+    starts.push_back(static_cast<uint32_t>(power - 3));
   }
-  for (uint32_t n = 0; n < 20000; ++n) numbers.push_back(n);
-  for (uint32_t n : numbers) {
-    char expected[16];
-    const int width = std::snprintf(expected, sizeof expected, "%04u", n);
-    char out[16];
-    std::memset(out, '#', sizeof out);
-    ASSERT_EQ(FormatLineNumber(n, out), width) << n;
-    ASSERT_EQ(std::string(out, static_cast<size_t>(width)), expected) << n;
-    ASSERT_EQ(out[width], '#') << n;  // nothing written past the digits
+  for (const uint32_t start : starts) {
+    LineNumberText text(start);
+    const uint32_t steps = start == 0 ? 20000 : 95;
+    for (uint32_t n = start; n - start <= steps; ++n, text.Next()) {
+      char expected[16];
+      const int width = std::snprintf(expected, sizeof expected, "%04u", n);
+      ASSERT_EQ(text.size(), width) << n;
+      ASSERT_EQ(std::string(text.data(), static_cast<size_t>(width)), expected) << n;
+      // Blanks after the digits.
+      ASSERT_EQ(std::string(text.data() + width, LineNumberText::kRoom - width),
+                std::string(LineNumberText::kRoom - width, ' '))
+          << n;
+    }
   }
 }
 

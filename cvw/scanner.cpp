@@ -1,5 +1,6 @@
 #include "cvw/scanner.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -652,26 +653,22 @@ class WholeTextScan {
     uint64_t events = 0;
     // Loads the masks of the block at `base`, cut at the end of the text.
     auto load = [&] {
-#if defined(__x86_64__)
-      const CodeMasks m = avx2_ ? CodeMasks64Avx2(data_ + base) : CodeMasks64(data_ + base);
-#else
-      const CodeMasks m = CodeMasks64(data_ + base);
-#endif
+      const CodeMasks& m = BlockMasks(base);
       uint64_t keep = ~uint64_t{0};
       if (size_ - base < 64) keep = (uint64_t{1} << (size_ - base)) - 1;
       word = m.word & keep;
       // A word starts where the byte before is no word character.
       const uint64_t carry = base > 0 && IsWordByte(data_[base - 1]) ? 1 : 0;
       const uint64_t starts_all = word & ~((word << 1) | carry);
-      // The words to visit: those that begin with the first letter of a
-      // keyword or with "#", those of 32 bytes or more (their last bytes
+      // The words to visit: those that begin with the first two letters of
+      // a keyword or with "#", those of 32 bytes or more (their last bytes
       // may be a keyword), and the one that runs on into the next block.
       uint64_t long_run = word & (word >> 1);
       long_run &= long_run >> 2;
       long_run &= long_run >> 4;
       long_run &= long_run >> 8;
       long_run &= long_run >> 16;
-      starts = starts_all & (m.initials | long_run);
+      starts = starts_all & (m.beginnings | long_run);
       if ((word >> 63) != 0 && starts_all != 0)
         starts |= uint64_t{1} << (63 - std::countl_zero(starts_all));
       events = starts | (m.acting & keep);
@@ -699,48 +696,68 @@ class WholeTextScan {
         Word(at, end);
         return end;
       }
-      switch (data_[at]) {
-        case '\n':
-        case 0x1A:
-          EndLine(at + 1);
-          break;
-        case '(':
-          st_.last_keyword = 0;
-          if (!(flags_ & (kLfPreproc | kLfCall)) && CallParen(at)) flags_ |= kLfCall;
-          OpenParen(&st_, &paren_);
-          break;
-        case ')':
-          st_.last_keyword = 0;
-          CloseParen(&st_, &paren_);
-          break;
-        case ';':
-          st_.last_keyword = 0;
-          Semicolon(&st_);
-          break;
+      // The bytes by how often they come in code, line ends first; all but
+      // the line ends clear the last keyword.
+      const unsigned char c = data_[at];
+      if (c == '\n' || c == 0x1A) {
+        EndLine(at + 1);
+        continue;
+      }
+      st_.last_keyword = 0;
+      if (c == '(') {
+        if (!(flags_ & (kLfPreproc | kLfCall)) && CallParen(at)) flags_ |= kLfCall;
+        OpenParen(&st_, &paren_);
+        continue;
+      }
+      if (c == ')') {
+        CloseParen(&st_, &paren_);
+        continue;
+      }
+      if (c == ';') {
+        Semicolon(&st_);
+        continue;
+      }
+      switch (c) {
         case '{':
-          st_.last_keyword = 0;
           OpenBrace(&st_);
           break;
         case '}':
-          st_.last_keyword = 0;
           CloseBrace(&st_);
           break;
         case '"':
-          st_.last_keyword = 0;
           mode_ = Mode::kString;
           return at + 1;
         case '\'':
-          st_.last_keyword = 0;
           mode_ = Mode::kChar;
           return at + 1;
         default: {  // "/"
-          st_.last_keyword = 0;
           const size_t next = AfterSlash(at + 1);
           if (next != at + 1 || mode_ != Mode::kCode) return next;
           break;
         }
       }
     }
+  }
+
+  // The masks of the block at `base`, from the run of blocks computed
+  // last, or from a new run that starts there.
+  const CodeMasks& BlockMasks(size_t base) {
+    size_t k = (base - run_base_) / 64;
+    if (base < run_base_ || k >= run_count_) {
+      run_base_ = base;
+      run_count_ = std::min(kRunBlocks, (size_ - base + 63) / 64);
+#if defined(__x86_64__)
+      if (avx2_) {
+        CodeMasksRunAvx2(data_ + base, run_count_, run_);
+      } else {
+        CodeMasksRun(data_ + base, run_count_, run_);
+      }
+#else
+      CodeMasksRun(data_ + base, run_count_, run_);
+#endif
+      k = 0;
+    }
+    return run_[k];
   }
 
   // Whether the "(" at `at` makes the word before it a call: a word that is
@@ -754,10 +771,28 @@ class WholeTextScan {
       if (kActionsSingle[end[-1]] != kOtherByte) return false;
       --end;
     }
-    const unsigned char* start = end;
-    while (start > line && IsWordByte(start[-1])) --start;
+    const unsigned char* const start = WordStart(end, line);
     const size_t len = static_cast<size_t>(end - start) % kWordMax;
     return len != 0 && KeywordAt(end - len, len, keyword_limit_) < 0;
+  }
+
+  // The start of the run of word characters that ends at `end`, not before
+  // `line`: from the word mask of the block when the run begins in it.
+  const unsigned char* WordStart(const unsigned char* end, const unsigned char* line) const {
+    if (end <= line) return end;
+    const size_t last = static_cast<size_t>(end - data_) - 1;
+    const size_t base = last & ~size_t{63};
+    if (base >= run_base_ && base < run_base_ + 64 * run_count_) {
+      const uint64_t upto = (uint64_t{2} << (last & 63)) - 1;  // the bits up to the last byte
+      const uint64_t other = ~run_[(base - run_base_) / 64].word & upto;
+      if (other != 0) {
+        const unsigned char* start = data_ + base + 64 - std::countl_zero(other);
+        return start > line ? start : line;
+      }
+    }
+    const unsigned char* start = end;
+    while (start > line && IsWordByte(start[-1])) --start;
+    return start;
   }
 
   // The word from `at` to `end`.
@@ -807,6 +842,12 @@ class WholeTextScan {
   uint16_t flags_ = 0;
   uint8_t paren_ = 0;
   size_t keyword_end_ = 0;  // after the last keyword
+  // The masks of the blocks of the text being read, computed some blocks
+  // at a time.
+  static constexpr size_t kRunBlocks = 16;
+  CodeMasks run_[kRunBlocks];
+  size_t run_base_ = 0;
+  size_t run_count_ = 0;
 };
 
 }  // namespace

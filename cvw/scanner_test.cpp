@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+
 #include "cvw/modules.h"
 #include "cvw/test_support.h"
 
@@ -162,6 +165,55 @@ TEST(Scanner, NestingDeeperThanTheLevelTableStaysBounded) {
   source += std::string(50, '}');
   LineStore store = Load(source);
   EXPECT_EQ(Levels(store), (std::vector<int>{kMaxBlockLevel, kMaxBlockLevel, 0}));
+}
+
+// The whole-text scan (taken for the single-byte code page without module
+// references) against the line-by-line scan (which a module table given
+// forces) on random texts of C pieces: every record alike. The texts come
+// from GoogleTest's random seed (--gtest_random_seed=N for others).
+TEST(Scanner, WholeTextScanAgreesWithTheLineScan) {
+  const char* const kPieces[] = {
+      "if",       "else",   "while",   "do",     "for", "switch",    "case", "default", "break",
+      "continue", "return", "goto",    "sizeof", "ifx", "elsewhere", "de",   "x",       "f",
+      "abc_1",    "#",      "#define", "# if",   "(",   ")",         "{",    "}",       ";",
+      ",",        "/",      "*",       "//",     "/*",  "*/",        "\"",   "'",       "\\",
+      " ",        "  ",     "\t",      "\n",     "\n",  "\n",        "\r\n", "\x1A",    "=",
+      "+",        ".",      "\x83",    "\v",     "@",   "`",         "$",
+  };
+  const uint32_t seed = static_cast<uint32_t>(testing::UnitTest::GetInstance()->random_seed());
+  std::mt19937 rng(seed);
+  for (int run = 0; run < 3000; ++run) {
+    std::string text;
+    const int pieces = static_cast<int>(rng() % 200);
+    for (int i = 0; i < pieces; ++i) {
+      const uint32_t pick = rng() % 100;
+      if (pick < 90) {
+        text += kPieces[rng() % (sizeof kPieces / sizeof kPieces[0])];
+      } else if (pick < 95) {
+        // Words about 32 bytes long, whose last bytes may be a keyword.
+        text += std::string(28 + rng() % 8, 'a') + kPieces[rng() % 13];
+      } else {
+        text += static_cast<char>(rng() % 256);
+      }
+    }
+    for (const char mode : {'L', 'P'}) {
+      Settings s = MakeSettings(mode);
+      LineStore whole;
+      LoadSourceText(text, &s, &whole);
+      LineStore by_line;
+      ModuleTable modules;
+      LoadSourceText(text, &s, &by_line, &modules);
+      ASSERT_EQ(whole.size(), by_line.size()) << testing::PrintToString(text);
+      for (size_t r = 0; r < whole.size(); ++r) {
+        const LineRecord& a = whole.records[r];
+        const LineRecord& b = by_line.records[r];
+        ASSERT_TRUE(a.offset == b.offset && a.length == b.length &&
+                    a.block_level == b.block_level && a.paren_depth == b.paren_depth &&
+                    a.flags == b.flags)
+            << "mode " << mode << " line " << r << " of " << testing::PrintToString(text);
+      }
+    }
+  }
 }
 
 }  // namespace
