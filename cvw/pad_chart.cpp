@@ -6,6 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "cvw/pieces.h"
 
@@ -144,6 +145,7 @@ class PadDrawer : public PadRowSink, public PadPage {
     pattern_[kPadRowBytes] = '\0';
     std::memset(foot_, 0, sizeof foot_);
     ClearGroup();
+    FindShallowerRecords();
   }
 
   void PrintAll();
@@ -172,6 +174,8 @@ class PadDrawer : public PadRowSink, public PadPage {
   int DrawSymbol(int kind, int column, int at, size_t index, std::string_view text, bool first,
                  bool last, bool bodiless, std::string_view below = {});
   void SetPattern(int column, std::string_view piece);
+  // Fills shallower_ from the records' levels.
+  void FindShallowerRecords();
 
   std::vector<ChartRecord>& recs_;
   const Settings& settings_;
@@ -193,7 +197,25 @@ class PadDrawer : public PadRowSink, public PadPage {
   // 0, one deeper than the statement it was cut from (a bare block can put
   // that first record deeper still).
   std::unordered_map<size_t, int> deferred_base_;
+  // For every record, the first later record on a shallower level (the
+  // record count when none): where the body of the statement one level up
+  // ends, which every case of a switch asks for.
+  std::vector<size_t> shallower_;
 };
+
+void PadDrawer::FindShallowerRecords() {
+  shallower_.assign(recs_.size(), recs_.size());
+  // From the last record back, the records still waiting for a shallower
+  // one, deepest on top; levels strictly fall from the top, so the stack
+  // holds at most one record per level and every record is pushed and
+  // popped once.
+  std::vector<size_t> waiting;
+  for (size_t i = recs_.size(); i-- > 0;) {
+    while (!waiting.empty() && recs_[waiting.back()].level >= recs_[i].level) waiting.pop_back();
+    if (!waiting.empty()) shallower_[i] = waiting.back();
+    waiting.push_back(i);
+  }
+}
 
 void PadDrawer::RowGroup(char (*rows)[kPadRowBytes + 1], int count, const int (*)[kPadSlots], int) {
   for (int r = 0; r < count; ++r) PrintLine(rows[r]);
@@ -627,8 +649,7 @@ void PadDrawer::DrawChart(size_t start) {
       // up: its body runs to the end of the switch's body, so it is last
       // (and its bottom closes the column) only where the switch is.
       const int branch_level = rec.level - 1;
-      size_t branch_end = i + 1;
-      while (branch_end < recs_.size() && recs_[branch_end].level > branch_level) ++branch_end;
+      const size_t branch_end = shallower_[i];
       const bool branch_last = branch_end >= recs_.size() || recs_[branch_end].level == 0 ||
                                recs_[branch_end].level < branch_level;
       FlushRows(column - 1);
