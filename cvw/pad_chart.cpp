@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "cvw/chart_bodies.h"
 #include "cvw/pieces.h"
 
 namespace cvw {
@@ -135,6 +136,7 @@ class PadDrawer : public PadRowSink, public PadPage {
  public:
   PadDrawer(ChartStore* charts, const Settings& settings, PadRowSink* sink)
       : recs_(charts->records),
+        bodies_(charts->records),
         settings_(settings),
         p_(settings.Japanese() ? kDouble : kSingle),
         sink_(sink ? sink : this) {
@@ -145,7 +147,6 @@ class PadDrawer : public PadRowSink, public PadPage {
     pattern_[kPadRowBytes] = '\0';
     std::memset(foot_, 0, sizeof foot_);
     ClearGroup();
-    FindShallowerRecords();
   }
 
   void PrintAll();
@@ -174,10 +175,11 @@ class PadDrawer : public PadRowSink, public PadPage {
   int DrawSymbol(int kind, int column, int at, size_t index, std::string_view text, bool first,
                  bool last, bool bodiless, std::string_view below = {});
   void SetPattern(int column, std::string_view piece);
-  // Fills shallower_ from the records' levels.
-  void FindShallowerRecords();
 
   std::vector<ChartRecord>& recs_;
+  // Made before drawing: neither the levels nor the hidden marks change
+  // while the charts are drawn.
+  const ChartBodies bodies_;
   const Settings& settings_;
   const PadPieces& p_;
   PadRowSink* sink_;
@@ -197,25 +199,7 @@ class PadDrawer : public PadRowSink, public PadPage {
   // 0, one deeper than the statement it was cut from (a bare block can put
   // that first record deeper still).
   std::unordered_map<size_t, int> deferred_base_;
-  // For every record, the first later record on a shallower level (the
-  // record count when none): where the body of the statement one level up
-  // ends, which every case of a switch asks for.
-  std::vector<size_t> shallower_;
 };
-
-void PadDrawer::FindShallowerRecords() {
-  shallower_.assign(recs_.size(), recs_.size());
-  // From the last record back, the records still waiting for a shallower
-  // one, deepest on top; levels strictly fall from the top, so the stack
-  // holds at most one record per level and every record is pushed and
-  // popped once.
-  std::vector<size_t> waiting;
-  for (size_t i = recs_.size(); i-- > 0;) {
-    while (!waiting.empty() && recs_[waiting.back()].level >= recs_[i].level) waiting.pop_back();
-    if (!waiting.empty()) shallower_[i] = waiting.back();
-    waiting.push_back(i);
-  }
-}
 
 void PadDrawer::RowGroup(char (*rows)[kPadRowBytes + 1], int count, const int (*)[kPadSlots], int) {
   for (int r = 0; r < count; ++r) PrintLine(rows[r]);
@@ -560,16 +544,13 @@ void PadDrawer::DrawChart(size_t start) {
       i = run_end - 1;
       continue;
     }
-    size_t end = i + 1;
-    int deepest = rec.level;
-    int jumps = 0;
-    size_t first_shown = 0;  // of the body, for its connector
-    for (; end < recs_.size() && recs_[end].level > rec.level; ++end) {
-      if (recs_[end].marks & kMarkHidden) continue;
-      if (first_shown == 0) first_shown = end;
-      deepest = std::max<int>(deepest, recs_[end].level);
-      if (std::abs(recs_[end].level - recs_[end - 1].level) > 1) ++jumps;
-    }
+    // The body's records are not walked: in a deep nest every statement's
+    // walk would pass over all the records nested in it.
+    const size_t end = bodies_.end[i];
+    const int deepest = std::max(rec.level, bodies_.deepest[i]);
+    const uint32_t jumps = bodies_.jumps_before[end] - bodies_.jumps_before[i + 1];
+    // The body's first record not hidden, for its connector.
+    const size_t first_shown = bodies_.shown[i + 1] < end ? bodies_.shown[i + 1] : 0;
     if (hidden_before && drawn_any) {
       FlushRows(column);
       PrintDivider();
@@ -613,7 +594,8 @@ void PadDrawer::DrawChart(size_t start) {
       kind = 2;
       int pos = 0;
       int last_case = -1;
-      for (size_t k = i + 1; k < end; ++k) {
+      // The cases stand directly in the body, one level down.
+      for (size_t k = i + 1; k < end; k = bodies_.end[k]) {
         if (recs_[k].level == rec.level + 1 && (recs_[k].kind & kLfCase)) {
           recs_[k].branch_pos = pos == 0 ? 1 : 2;
           ++pos;
@@ -649,7 +631,7 @@ void PadDrawer::DrawChart(size_t start) {
       // up: its body runs to the end of the switch's body, so it is last
       // (and its bottom closes the column) only where the switch is.
       const int branch_level = rec.level - 1;
-      const size_t branch_end = shallower_[i];
+      const size_t branch_end = bodies_.shallower[i];
       const bool branch_last = branch_end >= recs_.size() || recs_[branch_end].level == 0 ||
                                recs_[branch_end].level < branch_level;
       FlushRows(column - 1);
@@ -682,7 +664,7 @@ void PadDrawer::DrawChart(size_t start) {
         // One empty branch per further case, each with the same connector
         // and the case's sub-number; the cases follow in one chart.
         std::vector<size_t> cases;
-        for (size_t k = i + 1; k < end; ++k) {
+        for (size_t k = i + 1; k < end; k = bodies_.end[k]) {
           if (recs_[k].level == rec.level + 1 && (recs_[k].kind & kLfCase)) {
             recs_[k].marks |= kMarkCaseDeferred;
             cases.push_back(k);
