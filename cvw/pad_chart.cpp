@@ -6,7 +6,9 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
+#include "cvw/chart_bodies.h"
 #include "cvw/pieces.h"
 
 namespace cvw {
@@ -134,6 +136,7 @@ class PadDrawer : public PadRowSink, public PadPage {
  public:
   PadDrawer(ChartStore* charts, const Settings& settings, PadRowSink* sink)
       : recs_(charts->records),
+        bodies_(charts->records),
         settings_(settings),
         p_(settings.Japanese() ? kDouble : kSingle),
         sink_(sink ? sink : this) {
@@ -174,6 +177,9 @@ class PadDrawer : public PadRowSink, public PadPage {
   void SetPattern(int column, std::string_view piece);
 
   std::vector<ChartRecord>& recs_;
+  // Made before drawing: neither the levels nor the hidden marks change
+  // while the charts are drawn.
+  const ChartBodies bodies_;
   const Settings& settings_;
   const PadPieces& p_;
   PadRowSink* sink_;
@@ -538,16 +544,13 @@ void PadDrawer::DrawChart(size_t start) {
       i = run_end - 1;
       continue;
     }
-    size_t end = i + 1;
-    int deepest = rec.level;
-    int jumps = 0;
-    size_t first_shown = 0;  // of the body, for its connector
-    for (; end < recs_.size() && recs_[end].level > rec.level; ++end) {
-      if (recs_[end].marks & kMarkHidden) continue;
-      if (first_shown == 0) first_shown = end;
-      deepest = std::max<int>(deepest, recs_[end].level);
-      if (std::abs(recs_[end].level - recs_[end - 1].level) > 1) ++jumps;
-    }
+    // The body's records are not walked: in a deep nest every statement's
+    // walk would pass over all the records nested in it.
+    const size_t end = bodies_.end[i];
+    const int deepest = std::max(rec.level, bodies_.deepest[i]);
+    const uint32_t jumps = bodies_.jumps_before[end] - bodies_.jumps_before[i + 1];
+    // The body's first record not hidden, for its connector.
+    const size_t first_shown = bodies_.shown[i + 1] < end ? bodies_.shown[i + 1] : 0;
     if (hidden_before && drawn_any) {
       FlushRows(column);
       PrintDivider();
@@ -591,7 +594,8 @@ void PadDrawer::DrawChart(size_t start) {
       kind = 2;
       int pos = 0;
       int last_case = -1;
-      for (size_t k = i + 1; k < end; ++k) {
+      // The cases stand directly in the body, one level down.
+      for (size_t k = i + 1; k < end; k = bodies_.end[k]) {
         if (recs_[k].level == rec.level + 1 && (recs_[k].kind & kLfCase)) {
           recs_[k].branch_pos = pos == 0 ? 1 : 2;
           ++pos;
@@ -627,8 +631,7 @@ void PadDrawer::DrawChart(size_t start) {
       // up: its body runs to the end of the switch's body, so it is last
       // (and its bottom closes the column) only where the switch is.
       const int branch_level = rec.level - 1;
-      size_t branch_end = i + 1;
-      while (branch_end < recs_.size() && recs_[branch_end].level > branch_level) ++branch_end;
+      const size_t branch_end = bodies_.shallower[i];
       const bool branch_last = branch_end >= recs_.size() || recs_[branch_end].level == 0 ||
                                recs_[branch_end].level < branch_level;
       FlushRows(column - 1);
@@ -661,7 +664,7 @@ void PadDrawer::DrawChart(size_t start) {
         // One empty branch per further case, each with the same connector
         // and the case's sub-number; the cases follow in one chart.
         std::vector<size_t> cases;
-        for (size_t k = i + 1; k < end; ++k) {
+        for (size_t k = i + 1; k < end; k = bodies_.end[k]) {
           if (recs_[k].level == rec.level + 1 && (recs_[k].kind & kLfCase)) {
             recs_[k].marks |= kMarkCaseDeferred;
             cases.push_back(k);
