@@ -4,6 +4,12 @@
 add_library(zel_warnings INTERFACE)
 target_compile_options(zel_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wformat=2 -Wno-format-nonliteral)
+# GCC 12 at -O3 warns of overlapping copies inside std::string's own
+# assignments and concatenations (a false alarm of its inlining, not of
+# this code).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(zel_warnings INTERFACE -Wno-restrict)
+endif()
 
 # Checked builds (tools/sanitize). ZEL_SANITIZE builds everything with
 # AddressSanitizer and UndefinedBehaviorSanitizer, the runtime shared so that
