@@ -65,6 +65,8 @@ class LineIndex {
     BuildClassBuckets();
     FindRareLines();
     free_hint_.assign(class_start_.begin() + 1, class_start_.end());
+    free_bits_.assign((new_class_.size() + 63) / 64, 0);
+    free_words_.assign((free_bits_.size() + 63) / 64, 0);
     alive_.assign((new_class_.size() + 63) / 64, ~uint64_t{0});
     run_.resize(new_class_.size());
     for (uint32_t s = 0; s < run_.size(); ++s) SetRun(s);
@@ -117,17 +119,24 @@ class LineIndex {
     } else {
       alive_[s >> 6] |= bit;
     }
+    uint32_t at = pos_in_class_[s];
+    uint64_t& word = free_bits_[at >> 6];
     if (run_[s] == 0) {
       uint32_t c = new_class_[s];
-      free_hint_[c] = std::min(free_hint_[c], pos_in_class_[s]);
+      free_hint_[c] = std::min(free_hint_[c], at);
+      word |= uint64_t{1} << (at & 63);
+      free_words_[at >> 12] |= uint64_t{1} << ((at >> 6) & 63);
+    } else if (word != 0) {
+      word &= ~(uint64_t{1} << (at & 63));
+      if (word == 0) free_words_[at >> 12] &= ~(uint64_t{1} << ((at >> 6) & 63));
     }
   }
 
   // The first new line from `from` on whose text is class c and that belongs
   // to no block (run length 0), or kNone. Lines in blocks before it are
-  // passed over once, not on every call: the class remembers where its
-  // first free line may be, and a line that leaves its block moves that
-  // mark back (Touch).
+  // not looked at one by one: the class remembers where its first free line
+  // may be (a line that leaves its block moves that mark back, Touch), and
+  // from there or from `from` on, the free lines are found by their bits.
   uint32_t FirstFree(uint32_t c, uint32_t from) {
     uint32_t end = class_start_[c + 1];
     uint32_t i = free_hint_[c];
@@ -137,9 +146,29 @@ class LineIndex {
                                                  from) -
                                 class_pos_.begin());
     }
-    while (i < end && run_[class_pos_[i]] != 0) ++i;
+    if (i < end && run_[class_pos_[i]] != 0) i = std::min(NextFreeAt(i), end);
     if (from_mark) free_hint_[c] = i;
     return i < end ? class_pos_[i] : kNone;
+  }
+  // The first place in class_pos_ from i on that holds a free line, or the
+  // number of new lines when none does.
+  uint32_t NextFreeAt(uint32_t i) const {
+    size_t word = i >> 6;
+    if (word >= free_bits_.size()) return static_cast<uint32_t>(new_class_.size());
+    if (uint64_t bits = free_bits_[word] & (~uint64_t{0} << (i & 63)); bits != 0) {
+      return static_cast<uint32_t>(word * 64 + static_cast<size_t>(std::countr_zero(bits)));
+    }
+    // The words after it that have free lines, by the summary bits.
+    size_t next = word + 1;
+    size_t summary = next >> 6;
+    if (summary >= free_words_.size()) return static_cast<uint32_t>(new_class_.size());
+    uint64_t words = free_words_[summary] & (~uint64_t{0} << (next & 63));
+    while (words == 0) {
+      if (++summary == free_words_.size()) return static_cast<uint32_t>(new_class_.size());
+      words = free_words_[summary];
+    }
+    word = summary * 64 + static_cast<size_t>(std::countr_zero(words));
+    return static_cast<uint32_t>(word * 64 + static_cast<size_t>(std::countr_zero(free_bits_[word])));
   }
 
   // The first new line s in [from, limit) on the two-line window list of old
@@ -147,11 +176,12 @@ class LineIndex {
   // *usable gets that value. Only lines in blocks can give one here (the
   // caller has tried the free lines before `limit`), and a line s whose
   // run length is t wins only when the t + 1 lines from s equal those from
-  // r. A list is walked as it stands until the walks over it have passed
-  // over kWalksBeforeKeying times its length; from then on its lines in
-  // blocks are kept in taken_ under their run length and the hash of those
-  // t + 1 lines, and a first match looks up, for each run length the list
-  // holds, the lines with r's hash: the many lines that the same earlier
+  // r. A list is walked as it stands until the walks over it (these, and
+  // the block search's after a first match) have passed over
+  // kWalksBeforeKeying times its length; from then on its lines are kept in
+  // taken_ under their run length and the hash of those t + 1 lines, and a
+  // first match looks up, for each run length the list's lines in blocks
+  // have, the lines with r's hash: the many lines that the same earlier
   // text took (runs of blank lines) are no longer passed over again for
   // every old line.
   template <typename Wins>
@@ -205,15 +235,89 @@ class LineIndex {
       }
       ++stop;
     }
-    if (stop != walk) {
-      uint64_t& walked = walked_[g];
-      walked += static_cast<uint64_t>(stop - walk);
-      if (walked > walks_before_keying_ * static_cast<uint64_t>(end - at)) {
-        walked_.erase(g);
-        KeyGroup(g);
+    if (stop != walk) CountWalk(g, static_cast<uint64_t>(stop - walk));
+    return found;
+  }
+
+  // The two-line window's list of old line r (r + 1 lies inside the old
+  // file, r's class list is long) when the block search's list [.., last)
+  // with `shift` is that list, else kNone.
+  uint32_t TwoLineGroup(uint32_t r, const uint32_t* last, uint32_t shift) {
+    if (shift != 0 || static_cast<uint64_t>(r) + 2 > old_class_.size()) return kNone;
+    uint32_t c = old_class_[r];
+    if (c == kNone || class_start_[c + 1] - class_start_[c] <= kShortList) return kNone;
+    uint32_t g = ListOf(1, r, c, class_pos_.data() + class_start_[c],
+                        class_pos_.data() + class_start_[c + 1]);
+    auto [at, end] = ListEntries(1, g);
+    return at != end && last == end ? g : kNone;
+  }
+  // The entries that the block search walks over a list before it looks
+  // whether the list is a keyed one (TwoLineGroup, Keyed).
+  size_t WalkBeforeKeyed() const { return walks_before_keying_ == 0 ? 0 : kShortList; }
+  // Whether the lines of two-line window list g are keyed.
+  bool Keyed(uint32_t g) const { return keyed_groups_.count(g) != 0; }
+  // Adds `passed` entries that a walk passed over to list g's count, and
+  // keys the list once the walks over it have passed over
+  // kWalksBeforeKeying times its length.
+  void CountWalk(uint32_t g, uint64_t passed) {
+    if (Keyed(g)) return;
+    uint64_t& walked = walked_[g];
+    walked += passed;
+    auto [at, end] = ListEntries(1, g);
+    if (walked > walks_before_keying_ * static_cast<uint64_t>(end - at)) {
+      walked_.erase(g);
+      KeyGroup(g);
+    }
+  }
+
+  // The block search over keyed list g once old line r has a block of
+  // `best` lines (1 or more): the lines of g from `from` on that may still
+  // give r a longer one, in file order (NextTaken). A line whose run length
+  // t is old_left or more never can (the block would need t + 1 lines); any
+  // other needs its max(t, best) + 1 lines to equal those from r, so for
+  // each run length below old_left that the list's lines have (free lines,
+  // t = 0, among them) only the lines with r's hash of t + 1 lines are
+  // looked at, or of three lines where that is more (low_). The lines
+  // passed over that way are the many that earlier old lines of the same
+  // text took, or that match r for two lines only, which the walk over the
+  // list would meet again for every old line.
+  void OpenTakenWalk(uint32_t r, uint32_t g, uint32_t from, uint32_t old_left, uint32_t best) {
+    const KeyedGroup& keyed = keyed_groups_.find(g)->second;
+    heads_.clear();
+    taken_group_ = g;
+    for (uint32_t word = 0; word < 2; ++word) {
+      for (uint64_t bits = keyed.runs[word]; bits != 0; bits &= bits - 1) {
+        uint32_t run = word * 64 + static_cast<uint32_t>(std::countr_zero(bits));
+        if (run >= old_left) return;
+        if (run < kLowRuns && best + 1 >= kLowWindow) {
+          uint32_t hash = WindowHash(old_prefix_, r, kLowWindow);
+          heads_.push_back({&low_, low_.lower_bound({g, run, hash, from}), run, hash});
+        } else {
+          uint32_t hash = WindowHash(old_prefix_, r, run + 1);
+          heads_.push_back({&taken_, taken_.lower_bound({g, run, hash, from}), run, hash});
+        }
       }
     }
-    return found;
+  }
+  // The next line of the walk that OpenTakenWalk began, not above `last`,
+  // or kNone.
+  uint32_t NextTaken(uint32_t last) {
+    // Heads that have run out are dropped (the last one takes the place).
+    constexpr size_t kNoHead = ~size_t{0};
+    size_t pick = kNoHead;
+    for (size_t k = 0; k < heads_.size();) {
+      const TakenHead& head = heads_[k];
+      if (head.at == head.keys->end() || head.at->group != taken_group_ || head.at->run != head.run ||
+          head.at->hash != head.hash || head.at->pos > last) {
+        heads_[k] = heads_.back();
+        heads_.pop_back();
+        continue;
+      }
+      if (pick == kNoHead || head.at->pos < heads_[pick].at->pos) pick = k;
+      ++k;
+    }
+    if (pick == kNoHead) return kNone;
+    return (heads_[pick].at++)->pos;
   }
 
   // The hash of the old window at r, kept while its size stays.
@@ -310,8 +414,8 @@ class LineIndex {
   // times its length key the list (FirstTakenMatch).
   static constexpr uint64_t kWalksBeforeKeying = 32;
 
-  // A line in a block of a keyed list: ordered by list, run length, the hash
-  // of the run length + 1 lines from the line, and position.
+  // A line of a keyed list: ordered by list, run length, the hash of the run
+  // length + 1 lines from the line, and position.
   struct TakenKey {
     uint32_t group;
     uint32_t run;
@@ -321,13 +425,25 @@ class LineIndex {
   };
 
   // Whether a line of a keyed list with this run length is kept in taken_:
-  // it is in a block and may still start a longer one.
-  static bool Keyable(uint32_t run) { return run != 0 && run <= kRunLimit; }
+  // it may still start a block (free lines, run length 0, among them).
+  static bool Keyable(uint32_t run) { return run <= kRunLimit; }
   // Whether new line s, in group g of level 1, with run length `run`, is
   // kept in taken_, and its key.
   bool TakenKeyOf(uint32_t g, uint32_t s, uint32_t run, TakenKey* key) const {
     if (!Keyable(run) || static_cast<uint64_t>(s) + run + 1 > new_class_.size()) return false;
     *key = {g, run, WindowHash(new_prefix_, s, run + 1), s};
+    return true;
+  }
+  // Lines of a keyed list whose run length is below kLowRuns are also kept
+  // in low_ under the hash of kLowWindow lines: once a block of two lines
+  // is known, they must match three.
+  static constexpr uint32_t kLowRuns = 2;
+  static constexpr uint32_t kLowWindow = 3;
+  // Whether new line s, in group g of level 1, with run length `run`, is
+  // kept in low_, and its key.
+  bool LowKeyOf(uint32_t g, uint32_t s, uint32_t run, TakenKey* key) const {
+    if (run >= kLowRuns || static_cast<uint64_t>(s) + kLowWindow > new_class_.size()) return false;
+    *key = {g, run, WindowHash(new_prefix_, s, kLowWindow), s};
     return true;
   }
 
@@ -348,7 +464,7 @@ class LineIndex {
   };
   static_assert(kRunLimit < 128, "a keyed list's run lengths are bits of two words");
 
-  // Keys the lines in blocks of level-1 group g.
+  // Keys the lines of level-1 group g.
   void KeyGroup(uint32_t g) {
     if (keyed_lines_.empty()) keyed_lines_.assign((new_class_.size() + 63) / 64, 0);
     KeyedGroup& keyed = keyed_groups_[g];
@@ -361,6 +477,7 @@ class LineIndex {
         taken_.insert(key);
         keyed.Add(key.run, 1);
       }
+      if (LowKeyOf(g, s, run_[s], &key)) low_.insert(key);
     }
   }
 
@@ -377,18 +494,22 @@ class LineIndex {
       taken_.insert(key);
       keyed.Add(key.run, 1);
     }
+    if (LowKeyOf(g, s, before, &key)) low_.erase(key);
+    if (LowKeyOf(g, s, run_[s], &key)) low_.insert(key);
   }
 
   // FirstTakenMatch over keyed group g: for each run length t that the
   // group's lines in blocks have (none reaches past old_left), the first of
   // them from `from` on whose t + 1 lines hash as old r's and that wins.
+  // The free lines (run length 0) the caller has tried.
   template <typename Wins>
   uint32_t KeyedTakenMatch(uint32_t r, uint32_t g, uint32_t from, uint32_t limit, uint32_t old_left,
                            const Wins& wins, uint32_t* usable) {
     const KeyedGroup& keyed = keyed_groups_.find(g)->second;
     uint32_t found = kNone;
     for (uint32_t word = 0; word < 2; ++word) {
-      for (uint64_t bits = keyed.runs[word]; bits != 0; bits &= bits - 1) {
+      for (uint64_t bits = keyed.runs[word] & (word == 0 ? ~uint64_t{1} : ~uint64_t{0}); bits != 0;
+           bits &= bits - 1) {
         uint32_t run = word * 64 + static_cast<uint32_t>(std::countr_zero(bits));
         if (run >= old_left) return found;
         uint32_t hash = WindowHash(old_prefix_, r, run + 1);
@@ -764,6 +885,10 @@ class LineIndex {
   // class before it is in one).
   std::vector<uint32_t> pos_in_class_;
   std::vector<uint32_t> free_hint_;
+  // A bit for each place in class_pos_ whose line is free (run length 0),
+  // and a bit for each word of them that has one.
+  std::vector<uint64_t> free_bits_;
+  std::vector<uint64_t> free_words_;
   std::vector<uint8_t> rare_ahead_;
   std::vector<uint32_t> old_prefix_;
   std::vector<uint32_t> new_prefix_;
@@ -775,11 +900,23 @@ class LineIndex {
   static constexpr uint16_t kRunSaturated = 0xFFFF;
   std::vector<uint16_t> run_;
   Level levels_[kLevels];
-  // A bit per new line on a keyed list, and the keyed lines in blocks
-  // (FirstTakenMatch); empty until a list is keyed.
+  // A bit per new line on a keyed list, and the keyed lines that may start
+  // a block (FirstTakenMatch); empty until a list is keyed.
   std::vector<uint64_t> keyed_lines_;
   std::set<TakenKey> taken_;
+  std::set<TakenKey> low_;
   std::unordered_map<uint32_t, KeyedGroup> keyed_groups_;
+  // The walk that OpenTakenWalk began: for each run length, where it stands
+  // among that run length's lines with the old line's hash (in taken_ or
+  // low_).
+  struct TakenHead {
+    const std::set<TakenKey>* keys;
+    std::set<TakenKey>::const_iterator at;
+    uint32_t run;
+    uint32_t hash;
+  };
+  std::vector<TakenHead> heads_;
+  uint32_t taken_group_ = kNone;
   // The lines passed over so far by the walks over each list not keyed.
   std::unordered_map<uint32_t, uint64_t> walked_;
 };
@@ -929,7 +1066,44 @@ void Matcher::MatchRange(int i) {
       short_runs = rare_at;
       index.ClassEntries(r + rare_at, &rare, &rare_end);
     }
+    // A walk over the two-line window's list of r (best is 1 or 2) that
+    // goes on past WalkBeforeKeyed() entries counts towards keying the
+    // list (LineIndex::CountWalk); over a keyed list the lines that can win
+    // are looked up instead (LineIndex::OpenTakenWalk), the same lines in
+    // the same order less those that cannot, until a longer block narrows
+    // the search to another list.
+    const uint32_t* list_from = at;
+    bool looked_up = false;
+    uint32_t group = kNone;  // the two-line list walked, once looked up
+    auto count_walk = [&]() {
+      if (group != kNone) index.CountWalk(group, static_cast<uint64_t>(at - list_from));
+      list_from = at;
+      looked_up = false;
+      group = kNone;
+    };
     while (at != stop) {
+      if (!looked_up && static_cast<size_t>(at - list_from) >= index.WalkBeforeKeyed()) {
+        looked_up = true;
+        group = index.TwoLineGroup(r, stop, shift);
+        if (group != kNone && index.Keyed(group)) {
+          index.OpenTakenWalk(r, group, *at - shift, old_left, best);
+          bool left = false;
+          for (uint32_t s; !left && (s = index.NextTaken(n_end)) != kNone;) {
+            if (uint32_t usable = wins(s); usable != 0) {
+              best = usable;
+              candidate = s;
+              if (best >= old_left) break;
+              index.Candidates(r, best, s + 1, &at, &stop, &shift);
+              left = index.TwoLineGroup(r, stop, shift) != group;
+              if (!left) index.OpenTakenWalk(r, group, s + 1, old_left, best);
+            }
+          }
+          group = kNone;
+          if (!left) break;
+          count_walk();
+          continue;
+        }
+      }
       uint32_t s = *at - shift;
       if (s > n_end) break;
       if (!index.Alive(s)) {
@@ -948,9 +1122,12 @@ void Matcher::MatchRange(int i) {
         best = usable;
         candidate = s;
         if (best >= old_left) break;
+        count_walk();
         index.Candidates(r, best, s + 1, &at, &stop, &shift);
+        list_from = at;
       }
     }
+    count_walk();
     if (candidate == kNone) continue;
 
     // Install the block in three passes.
