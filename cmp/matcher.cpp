@@ -945,6 +945,19 @@ class SameCounter {
     }
     blocks_[at / kBlock] += delta;
   }
+  // The first retained position in [at, end), or end.
+  size_t NextRetained(size_t at, size_t end) const {
+    while (at < end) {
+      if (at % kBlock == 0 && blocks_[at / kBlock] == 0) {
+        at += kBlock;
+        continue;
+      }
+      uint64_t bits = bits_[at >> 6] & (~uint64_t{0} << (at & 63));
+      if (bits != 0) return std::min(end, (at & ~size_t{63}) + std::countr_zero(bits));
+      at = (at | 63) + 1;
+    }
+    return end;
+  }
   // Retained lines among positions 0 .. at-1.
   int Below(size_t at) const {
     int sum = 0;
@@ -960,6 +973,76 @@ class SameCounter {
   static constexpr size_t kBlock = 512;
   std::vector<uint64_t> bits_;
   std::vector<int> blocks_;
+};
+
+// The crossing test's count K over a span of new positions: the lines not
+// retained whose partner's line number is above the crossing old line's.
+// Old lines come in file order, so that bound only grows: a Fenwick tree
+// over the positions of the lines that count now, and the positions in the
+// order of their partners' line numbers, so that a line leaves the tree
+// once the bound reaches its partner. Made only once the spans counted line
+// by line have grown long (many blocks crossing long retained text).
+class CrossingCounter {
+ public:
+  CrossingCounter(std::vector<uint32_t> partner, std::vector<uint8_t> retained)
+      : partner_(std::move(partner)),
+        retained_(std::move(retained)),
+        counted_(partner_.size(), 0),
+        tree_(partner_.size() + 1, 0) {
+    by_partner_.resize(partner_.size());
+    for (uint32_t p = 0; p < by_partner_.size(); ++p) by_partner_[p] = p;
+    std::stable_sort(by_partner_.begin(), by_partner_.end(),
+                     [&](uint32_t a, uint32_t b) { return partner_[a] < partner_[b]; });
+    for (size_t p = 0; p < partner_.size(); ++p) {
+      if (retained_[p] == 0 && partner_[p] > bound_) {
+        counted_[p] = 1;
+        tree_[p + 1] += 1;
+      }
+    }
+    for (size_t i = 1; i < tree_.size(); ++i) {
+      size_t up = i + (i & (~i + 1));
+      if (up < tree_.size()) tree_[up] += tree_[i];
+    }
+  }
+  void SetRetained(size_t p, bool retained) {
+    retained_[p] = retained;
+    Update(p);
+  }
+  // The lines at positions [a, b] not retained whose partner's line number
+  // is above `bound`, in *count; false (nothing counted) when `bound` is
+  // below one asked before.
+  bool Count(size_t a, size_t b, uint32_t bound, uint32_t* count) {
+    if (bound < bound_) return false;
+    bound_ = bound;
+    while (passed_ < by_partner_.size() && partner_[by_partner_[passed_]] <= bound_) {
+      Update(by_partner_[passed_++]);
+    }
+    *count = static_cast<uint32_t>(Sum(b + 1) - Sum(a));
+    return true;
+  }
+
+ private:
+  void Update(size_t p) {
+    uint8_t want = retained_[p] == 0 && partner_[p] > bound_ ? 1 : 0;
+    if (want == counted_[p]) return;
+    counted_[p] = want;
+    int delta = want != 0 ? 1 : -1;
+    for (size_t i = p + 1; i < tree_.size(); i += i & (~i + 1)) tree_[i] += delta;
+  }
+  // Counted lines among positions 0 .. at-1.
+  int64_t Sum(size_t at) const {
+    int64_t sum = 0;
+    for (size_t i = at; i != 0; i &= i - 1) sum += tree_[i];
+    return sum;
+  }
+
+  std::vector<uint32_t> partner_;
+  std::vector<uint8_t> retained_;
+  std::vector<uint8_t> counted_;
+  std::vector<int> tree_;
+  std::vector<uint32_t> by_partner_;
+  size_t passed_ = 0;  // entries of by_partner_ whose partner is not above bound_
+  uint32_t bound_ = 0;
 };
 
 }  // namespace
@@ -1220,12 +1303,22 @@ void Matcher::ClassifyRange(int i) {
   uint32_t n_end = ChainEnd(news, n_head);
   SameCounter same(n_end - n_head + 1);
   auto in_chain = [&](uint32_t s) { return s != kNone && s >= n_head && s <= n_end; };
+  std::unique_ptr<CrossingCounter> crossing;
   auto set_new = [&](uint32_t s, uint8_t state) {
     bool was = news[s].state == kStateSame;
     bool is = state == kStateSame;
     news[s].state = state;
-    if (was != is && in_chain(s)) same.Add(s - n_head, is ? 1 : -1);
+    if (was != is && in_chain(s)) {
+      same.Add(s - n_head, is ? 1 : -1);
+      if (crossing) crossing->SetRetained(s - n_head, is);
+    }
   };
+  // The span lines counted one by one so far; past this many (at once for
+  // ListKeying::kAtOnce, so that tests check it) the counts are taken from
+  // a CrossingCounter.
+  uint64_t counted = 0;
+  const uint64_t counted_before_counter =
+      keying_ == ListKeying::kAtOnce ? 0 : 4 * uint64_t{n_end - n_head + 1} + 4096;
 
   // Pass 1: retained blocks, in old-file order; `last` is the new line
   // number of the last retained line.
@@ -1261,12 +1354,28 @@ void Matcher::ClassifyRange(int i) {
     if (span_end != kNone) {
       int retained = same.Below(span_end - n_head + 1) - same.Below(from - n_head);
       int others = static_cast<int>(span_end - from + 1) - retained;
+      uint32_t k_count = 0;
       if (static_cast<int64_t>(xx.runLength) + others <= retained) {
         wins = false;  // K cannot exceed the count of the others
+      } else if (counted >= counted_before_counter &&
+                 [&] {
+                   if (!crossing) {
+                     std::vector<uint32_t> partner(n_end - n_head + 1);
+                     std::vector<uint8_t> is_retained(partner.size());
+                     for (uint32_t z = n_head; z <= n_end; ++z) {
+                       partner[z - n_head] = news[z].partnerLineNo;
+                       is_retained[z - n_head] = news[z].state == kStateSame;
+                     }
+                     crossing = std::make_unique<CrossingCounter>(std::move(partner),
+                                                                  std::move(is_retained));
+                   }
+                   return crossing->Count(from - n_head, span_end - n_head, xx.lineNo, &k_count);
+                 }()) {
+        wins = static_cast<int64_t>(xx.runLength) + k_count > retained;
       } else {
         uint32_t r_count = 0;
-        uint32_t k_count = 0;
         for (uint32_t z = from; z != kNone && news[z].lineNo <= last; z = news.Next(z)) {
+          ++counted;
           if (news[z].state == kStateSame) {
             ++r_count;
           } else if (news[z].partnerLineNo > xx.lineNo) {
@@ -1290,10 +1399,20 @@ void Matcher::ClassifyRange(int i) {
     if (wins) {
       xx.state = kStateSame;
       if (xx.partner != kNone) set_new(xx.partner, kStateSame);
-      for (uint32_t z = from; z != kNone && news[z].lineNo <= last; z = news.Next(z)) {
-        if (news[z].state == kStateSame) {
-          set_new(z, kStateMoved);
-          if (news[z].partner != kNone) olds[news[z].partner].state = kStateMoved;
+      auto move = [&](uint32_t z) {
+        set_new(z, kStateMoved);
+        if (news[z].partner != kNone) olds[news[z].partner].state = kStateMoved;
+      };
+      if (span_end != kNone) {
+        // The retained lines of the span, found by their bits.
+        size_t end = span_end - n_head + 1;
+        for (size_t p = same.NextRetained(from - n_head, end); p < end;
+             p = same.NextRetained(p + 1, end)) {
+          move(n_head + static_cast<uint32_t>(p));
+        }
+      } else {
+        for (uint32_t z = from; z != kNone && news[z].lineNo <= last; z = news.Next(z)) {
+          if (news[z].state == kStateSame) move(z);
         }
       }
       last = xx.partnerLineNo;
