@@ -1150,17 +1150,21 @@ void Matcher::MatchRange(int i) {
       index.ClassEntries(r + rare_at, &rare, &rare_end);
     }
     // A walk over the two-line window's list of r (best is 1 or 2) that
-    // goes on past WalkBeforeKeyed() entries counts towards keying the
-    // list (LineIndex::CountWalk); over a keyed list the lines that can win
+    // goes on past WalkBeforeKeyed() entries counts the lines it tried in
+    // vain (passed over for their run length, or that gave no longer block)
+    // towards keying the list (LineIndex::CountWalk); over a keyed list the
+    // lines that can win
     // are looked up instead (LineIndex::OpenTakenWalk), the same lines in
     // the same order less those that cannot, until a longer block narrows
     // the search to another list.
     const uint32_t* list_from = at;
+    uint64_t beyond = 0;  // lines of the list tried in vain
     bool looked_up = false;
     uint32_t group = kNone;  // the two-line list walked, once looked up
     auto count_walk = [&]() {
-      if (group != kNone) index.CountWalk(group, static_cast<uint64_t>(at - list_from));
+      if (group != kNone && beyond != 0) index.CountWalk(group, beyond);
       list_from = at;
+      beyond = 0;
       looked_up = false;
       group = kNone;
     };
@@ -1197,11 +1201,16 @@ void Matcher::MatchRange(int i) {
       }
       ++at;
       if (uint32_t run = index.Run(s); run >= short_runs) {
-        if (run >= old_left) continue;
+        if (run >= old_left) {
+          ++beyond;
+          continue;
+        }
         while (rare != rare_end && *rare < uint64_t{s} + rare_at) ++rare;
         if (rare == rare_end || *rare != uint64_t{s} + rare_at) continue;
       }
-      if (uint32_t usable = wins(s); usable != 0) {
+      uint32_t usable = wins(s);
+      if (usable == 0) ++beyond;
+      if (usable != 0) {
         best = usable;
         candidate = s;
         if (best >= old_left) break;
