@@ -69,7 +69,21 @@ class LineIndex {
     free_words_.assign((free_bits_.size() + 63) / 64, 0);
     alive_.assign((new_class_.size() + 63) / 64, ~uint64_t{0});
     run_.resize(new_class_.size());
-    for (uint32_t s = 0; s < run_.size(); ++s) SetRun(s);
+    // SetRun for every line, with the words of free lines marked at the end.
+    for (uint32_t s = 0; s < run_.size(); ++s) {
+      uint32_t run = new_[s].runLength;
+      run_[s] = static_cast<uint16_t>(std::min<uint32_t>(run, kRunSaturated));
+      if (run > kRunLimit) alive_[s >> 6] &= ~(uint64_t{1} << (s & 63));
+      if (run == 0) {
+        uint32_t at = pos_in_class_[s];
+        uint32_t& hint = free_hint_[new_class_[s]];
+        hint = std::min(hint, at);
+        free_bits_[at >> 6] |= uint64_t{1} << (at & 63);
+      }
+    }
+    for (size_t word = 0; word < free_bits_.size(); ++word) {
+      if (free_bits_[word] != 0) free_words_[word >> 6] |= uint64_t{1} << (word & 63);
+    }
   }
 
   uint32_t OldClass(uint32_t i) const { return old_class_[i]; }
@@ -251,8 +265,8 @@ class LineIndex {
     auto [at, end] = ListEntries(1, g);
     return at != end && last == end ? g : kNone;
   }
-  // The entries that the block search walks over a list before it looks
-  // whether the list is a keyed one (TwoLineGroup, Keyed).
+  // The lines that the block search tries in vain on a list before it
+  // looks whether the list is a keyed one (TwoLineGroup, Keyed).
   size_t WalkBeforeKeyed() const { return walks_before_keying_ == 0 ? 0 : kShortList; }
   // Whether the lines of two-line window list g are keyed.
   bool Keyed(uint32_t g) const { return keyed_groups_.count(g) != 0; }
@@ -1090,7 +1104,7 @@ void Matcher::MatchRange(int i) {
     uint32_t shift = 0;
     // The usable length of the block from new line s, which may start a
     // block (Alive), when it beats `best`, else 0.
-    auto wins = [&](uint32_t s) -> uint32_t {
+    auto wins = [&](uint32_t s) __attribute__((always_inline)) -> uint32_t {
       // A block from s wins only when it is longer than `best` and than the
       // block s already belongs to (else not even s itself is usable), so
       // that many lines must match.
@@ -1150,26 +1164,30 @@ void Matcher::MatchRange(int i) {
       index.ClassEntries(r + rare_at, &rare, &rare_end);
     }
     // A walk over the two-line window's list of r (best is 1 or 2) that
-    // goes on past WalkBeforeKeyed() entries counts the lines it tried in
-    // vain (passed over for their run length, or that gave no longer block)
-    // towards keying the list (LineIndex::CountWalk); over a keyed list the
-    // lines that can win
-    // are looked up instead (LineIndex::OpenTakenWalk), the same lines in
-    // the same order less those that cannot, until a longer block narrows
-    // the search to another list.
-    const uint32_t* list_from = at;
+    // tries more than WalkBeforeKeyed() of its lines in vain (passed over
+    // for their run length, or giving no longer block) counts those towards
+    // keying the list (LineIndex::CountWalk); over a keyed list the lines
+    // that can win are looked up instead (LineIndex::OpenTakenWalk), the
+    // same lines in the same order less those that cannot, until a longer
+    // block narrows the search to another list.
+    const uint64_t walk_before_keyed = index.WalkBeforeKeyed();
     uint64_t beyond = 0;  // lines of the list tried in vain
+    bool look_up = walk_before_keyed == 0;
     bool looked_up = false;
     uint32_t group = kNone;  // the two-line list walked, once looked up
     auto count_walk = [&]() {
       if (group != kNone && beyond != 0) index.CountWalk(group, beyond);
-      list_from = at;
       beyond = 0;
+      look_up = walk_before_keyed == 0;
       looked_up = false;
       group = kNone;
     };
+    auto in_vain = [&]() {
+      if (++beyond > walk_before_keyed && !looked_up) look_up = true;
+    };
     while (at != stop) {
-      if (!looked_up && static_cast<size_t>(at - list_from) >= index.WalkBeforeKeyed()) {
+      if (look_up) {
+        look_up = false;
         looked_up = true;
         group = index.TwoLineGroup(r, stop, shift);
         if (group != kNone && index.Keyed(group)) {
@@ -1202,21 +1220,21 @@ void Matcher::MatchRange(int i) {
       ++at;
       if (uint32_t run = index.Run(s); run >= short_runs) {
         if (run >= old_left) {
-          ++beyond;
+          in_vain();
           continue;
         }
         while (rare != rare_end && *rare < uint64_t{s} + rare_at) ++rare;
         if (rare == rare_end || *rare != uint64_t{s} + rare_at) continue;
       }
       uint32_t usable = wins(s);
-      if (usable == 0) ++beyond;
-      if (usable != 0) {
+      if (usable == 0) {
+        in_vain();
+      } else {
         best = usable;
         candidate = s;
         if (best >= old_left) break;
         count_walk();
         index.Candidates(r, best, s + 1, &at, &stop, &shift);
-        list_from = at;
       }
     }
     count_walk();
