@@ -127,20 +127,22 @@ class LineIndex {
   // Takes the run length of new line s into run_, alive_ and free_hint_.
   void SetRun(uint32_t s) {
     uint64_t bit = uint64_t{1} << (s & 63);
+    bool was_free = run_[s] == 0;
     run_[s] = static_cast<uint16_t>(std::min<uint32_t>(new_[s].runLength, kRunSaturated));
     if (new_[s].runLength > kRunLimit) {
       alive_[s >> 6] &= ~bit;
     } else {
       alive_[s >> 6] |= bit;
     }
-    uint32_t at = pos_in_class_[s];
-    uint64_t& word = free_bits_[at >> 6];
     if (run_[s] == 0) {
+      uint32_t at = pos_in_class_[s];
       uint32_t c = new_class_[s];
       free_hint_[c] = std::min(free_hint_[c], at);
-      word |= uint64_t{1} << (at & 63);
+      free_bits_[at >> 6] |= uint64_t{1} << (at & 63);
       free_words_[at >> 12] |= uint64_t{1} << ((at >> 6) & 63);
-    } else if (word != 0) {
+    } else if (was_free) {
+      uint32_t at = pos_in_class_[s];
+      uint64_t& word = free_bits_[at >> 6];
       word &= ~(uint64_t{1} << (at & 63));
       if (word == 0) free_words_[at >> 12] &= ~(uint64_t{1} << ((at >> 6) & 63));
     }
