@@ -867,10 +867,19 @@ class LineIndex {
     size_t size = 16;
     while (size < count * 2) size *= 2;
     size_t mask = size - 1;
-    std::vector<uint64_t> table(size, kEmptySlot);  // key << 32 | group
-    std::vector<uint32_t> group_of(count);
-    std::vector<uint32_t> keys;
-    std::vector<uint32_t> sizes;
+    // The table and lists are kept from split to split (most are small and
+    // many): the table's used slots are emptied again at the end, and a
+    // table larger than kKeptSplitTable is let go.
+    if (split_table_.size() < size) split_table_.assign(size, kEmptySlot);
+    uint64_t* table = split_table_.data();  // key << 32 | group
+    if (split_group_of_.size() < count) split_group_of_.resize(count);
+    uint32_t* group_of = split_group_of_.data();
+    std::vector<uint32_t>& keys = split_keys_;
+    std::vector<uint32_t>& sizes = split_sizes_;
+    std::vector<size_t>& slots = split_slots_;
+    keys.clear();
+    sizes.clear();
+    slots.clear();
     for (size_t e = 0; e < count; ++e) {
       uint32_t key = WindowHash(new_prefix_, lo[e], w);
       size_t at = key & mask;
@@ -879,19 +888,35 @@ class LineIndex {
         table[at] = Slot(key, static_cast<uint32_t>(keys.size()));
         keys.push_back(key);
         sizes.push_back(0);
+        slots.push_back(at);
       }
       group_of[e] = SlotGroup(table[at]);
       ++sizes[group_of[e]];
     }
-    std::vector<uint32_t*> fill(keys.size());
+    std::vector<uint32_t*>& fill = split_fill_;
+    fill.resize(keys.size());
     for (size_t g = 0; g < keys.size(); ++g) fill[g] = lv.Add(keys[g], parent, sizes[g]);
     for (size_t e = 0; e < count; ++e) *fill[group_of[e]]++ = lo[e];
     lv.split[parent] = true;
+    if (size > kKeptSplitTable) {
+      std::vector<uint64_t>().swap(split_table_);
+      std::vector<uint32_t>().swap(split_group_of_);
+    } else {
+      for (size_t at : slots) table[at] = kEmptySlot;
+    }
   }
 
   const LineStore& old_;
   const LineStore& new_;
   const uint64_t walks_before_keying_;
+  // Split's table (every slot empty between calls) and lists.
+  static constexpr size_t kKeptSplitTable = size_t{1} << 15;
+  std::vector<uint64_t> split_table_;
+  std::vector<uint32_t> split_group_of_;
+  std::vector<uint32_t> split_keys_;
+  std::vector<uint32_t> split_sizes_;
+  std::vector<size_t> split_slots_;
+  std::vector<uint32_t*> split_fill_;
   std::vector<uint32_t> old_class_;
   std::vector<uint32_t> new_class_;
   std::vector<uint32_t> class_start_;
