@@ -986,6 +986,7 @@ class SameCounter {
     }
     blocks_[at / kBlock] += delta;
   }
+  bool Retained(size_t at) const { return (bits_[at >> 6] >> (at & 63)) & 1; }
   // The first retained position in [at, end), or end.
   size_t NextRetained(size_t at, size_t end) const {
     while (at < end) {
@@ -1018,36 +1019,46 @@ class SameCounter {
 
 // The crossing test's count K over a span of new positions: the lines not
 // retained whose partner's line number is above the crossing old line's.
-// Old lines come in file order, so that bound only grows: a Fenwick tree
-// over the positions of the lines that count now, and the positions in the
-// order of their partners' line numbers, so that a line leaves the tree
-// once the bound reaches its partner. Made only once the spans counted line
-// by line have grown long (many blocks crossing long retained text).
+// Old lines come in file order, so that bound only grows: a bit for each
+// position whose line counts now, a Fenwick tree over the counts of 64
+// positions, and the positions in the order of their partners' line
+// numbers, so that a line stops counting once the bound reaches its
+// partner. Made only once the spans counted line by line have grown long
+// (many blocks crossing long retained text).
 class CrossingCounter {
  public:
-  CrossingCounter(std::vector<uint32_t> partner, std::vector<uint8_t> retained)
-      : partner_(std::move(partner)),
-        retained_(std::move(retained)),
-        counted_(partner_.size(), 0),
-        tree_(partner_.size() + 1, 0) {
-    by_partner_.resize(partner_.size());
+  // The chain's new lines from n_head on, `count` of them, whose retained
+  // ones `same` tells.
+  CrossingCounter(const LineStore& news, uint32_t n_head, size_t count, const SameCounter& same)
+      : news_(news),
+        n_head_(n_head),
+        same_(same),
+        counted_((count + 63) / 64, 0),
+        tree_(counted_.size() + 1, 0),
+        by_partner_(count) {
     for (uint32_t p = 0; p < by_partner_.size(); ++p) by_partner_[p] = p;
-    std::stable_sort(by_partner_.begin(), by_partner_.end(),
-                     [&](uint32_t a, uint32_t b) { return partner_[a] < partner_[b]; });
-    for (size_t p = 0; p < partner_.size(); ++p) {
-      if (retained_[p] == 0 && partner_[p] > bound_) {
-        counted_[p] = 1;
-        tree_[p + 1] += 1;
-      }
+    std::sort(by_partner_.begin(), by_partner_.end(), [&](uint32_t a, uint32_t b) {
+      uint32_t pa = Partner(a);
+      uint32_t pb = Partner(b);
+      return pa != pb ? pa < pb : a < b;
+    });
+    for (size_t p = 0; p < count; ++p) {
+      if (!same_.Retained(p) && Partner(p) > bound_) counted_[p >> 6] |= uint64_t{1} << (p & 63);
     }
     for (size_t i = 1; i < tree_.size(); ++i) {
+      tree_[i] += std::popcount(counted_[i - 1]);
       size_t up = i + (i & (~i + 1));
       if (up < tree_.size()) tree_[up] += tree_[i];
     }
   }
-  void SetRetained(size_t p, bool retained) {
-    retained_[p] = retained;
-    Update(p);
+  // To be called whenever position p is retained or no longer retained.
+  void Update(size_t p) {
+    bool want = !same_.Retained(p) && Partner(p) > bound_;
+    uint64_t bit = uint64_t{1} << (p & 63);
+    if (want == ((counted_[p >> 6] & bit) != 0)) return;
+    counted_[p >> 6] ^= bit;
+    int delta = want ? 1 : -1;
+    for (size_t i = (p >> 6) + 1; i < tree_.size(); i += i & (~i + 1)) tree_[i] += delta;
   }
   // The lines at positions [a, b] not retained whose partner's line number
   // is above `bound`, in *count; false (nothing counted) when `bound` is
@@ -1055,31 +1066,27 @@ class CrossingCounter {
   bool Count(size_t a, size_t b, uint32_t bound, uint32_t* count) {
     if (bound < bound_) return false;
     bound_ = bound;
-    while (passed_ < by_partner_.size() && partner_[by_partner_[passed_]] <= bound_) {
+    while (passed_ < by_partner_.size() && Partner(by_partner_[passed_]) <= bound_) {
       Update(by_partner_[passed_++]);
     }
-    *count = static_cast<uint32_t>(Sum(b + 1) - Sum(a));
+    *count = static_cast<uint32_t>(Below(b + 1) - Below(a));
     return true;
   }
 
  private:
-  void Update(size_t p) {
-    uint8_t want = retained_[p] == 0 && partner_[p] > bound_ ? 1 : 0;
-    if (want == counted_[p]) return;
-    counted_[p] = want;
-    int delta = want != 0 ? 1 : -1;
-    for (size_t i = p + 1; i < tree_.size(); i += i & (~i + 1)) tree_[i] += delta;
-  }
+  uint32_t Partner(size_t p) const { return news_[n_head_ + static_cast<uint32_t>(p)].partnerLineNo; }
   // Counted lines among positions 0 .. at-1.
-  int64_t Sum(size_t at) const {
+  int64_t Below(size_t at) const {
     int64_t sum = 0;
-    for (size_t i = at; i != 0; i &= i - 1) sum += tree_[i];
+    for (size_t i = at >> 6; i != 0; i &= i - 1) sum += tree_[i];
+    if (at & 63) sum += std::popcount(counted_[at >> 6] & ((uint64_t{1} << (at & 63)) - 1));
     return sum;
   }
 
-  std::vector<uint32_t> partner_;
-  std::vector<uint8_t> retained_;
-  std::vector<uint8_t> counted_;
+  const LineStore& news_;
+  uint32_t n_head_;
+  const SameCounter& same_;
+  std::vector<uint64_t> counted_;
   std::vector<int> tree_;
   std::vector<uint32_t> by_partner_;
   size_t passed_ = 0;  // entries of by_partner_ whose partner is not above bound_
@@ -1364,7 +1371,7 @@ void Matcher::ClassifyRange(int i) {
     news[s].state = state;
     if (was != is && in_chain(s)) {
       same.Add(s - n_head, is ? 1 : -1);
-      if (crossing) crossing->SetRetained(s - n_head, is);
+      if (crossing) crossing->Update(s - n_head);
     }
   };
   // The span lines counted one by one so far; past this many (at once for
@@ -1414,14 +1421,8 @@ void Matcher::ClassifyRange(int i) {
       } else if (counted >= counted_before_counter &&
                  [&] {
                    if (!crossing) {
-                     std::vector<uint32_t> partner(n_end - n_head + 1);
-                     std::vector<uint8_t> is_retained(partner.size());
-                     for (uint32_t z = n_head; z <= n_end; ++z) {
-                       partner[z - n_head] = news[z].partnerLineNo;
-                       is_retained[z - n_head] = news[z].state == kStateSame;
-                     }
-                     crossing = std::make_unique<CrossingCounter>(std::move(partner),
-                                                                  std::move(is_retained));
+                     crossing =
+                         std::make_unique<CrossingCounter>(news, n_head, n_end - n_head + 1, same);
                    }
                    return crossing->Count(from - n_head, span_end - n_head, xx.lineNo, &k_count);
                  }()) {
