@@ -65,9 +65,25 @@ class LineIndex {
     BuildClassBuckets();
     FindRareLines();
     free_hint_.assign(class_start_.begin() + 1, class_start_.end());
+    free_bits_.assign((new_class_.size() + 63) / 64, 0);
+    free_words_.assign((free_bits_.size() + 63) / 64, 0);
     alive_.assign((new_class_.size() + 63) / 64, ~uint64_t{0});
     run_.resize(new_class_.size());
-    for (uint32_t s = 0; s < run_.size(); ++s) SetRun(s);
+    // SetRun for every line, with the words of free lines marked at the end.
+    for (uint32_t s = 0; s < run_.size(); ++s) {
+      uint32_t run = new_[s].runLength;
+      run_[s] = static_cast<uint16_t>(std::min<uint32_t>(run, kRunSaturated));
+      if (run > kRunLimit) alive_[s >> 6] &= ~(uint64_t{1} << (s & 63));
+      if (run == 0) {
+        uint32_t at = pos_in_class_[s];
+        uint32_t& hint = free_hint_[new_class_[s]];
+        hint = std::min(hint, at);
+        free_bits_[at >> 6] |= uint64_t{1} << (at & 63);
+      }
+    }
+    for (size_t word = 0; word < free_bits_.size(); ++word) {
+      if (free_bits_[word] != 0) free_words_[word >> 6] |= uint64_t{1} << (word & 63);
+    }
   }
 
   uint32_t OldClass(uint32_t i) const { return old_class_[i]; }
@@ -111,6 +127,7 @@ class LineIndex {
   // Takes the run length of new line s into run_, alive_ and free_hint_.
   void SetRun(uint32_t s) {
     uint64_t bit = uint64_t{1} << (s & 63);
+    bool was_free = run_[s] == 0;
     run_[s] = static_cast<uint16_t>(std::min<uint32_t>(new_[s].runLength, kRunSaturated));
     if (new_[s].runLength > kRunLimit) {
       alive_[s >> 6] &= ~bit;
@@ -118,16 +135,24 @@ class LineIndex {
       alive_[s >> 6] |= bit;
     }
     if (run_[s] == 0) {
+      uint32_t at = pos_in_class_[s];
       uint32_t c = new_class_[s];
-      free_hint_[c] = std::min(free_hint_[c], pos_in_class_[s]);
+      free_hint_[c] = std::min(free_hint_[c], at);
+      free_bits_[at >> 6] |= uint64_t{1} << (at & 63);
+      free_words_[at >> 12] |= uint64_t{1} << ((at >> 6) & 63);
+    } else if (was_free) {
+      uint32_t at = pos_in_class_[s];
+      uint64_t& word = free_bits_[at >> 6];
+      word &= ~(uint64_t{1} << (at & 63));
+      if (word == 0) free_words_[at >> 12] &= ~(uint64_t{1} << ((at >> 6) & 63));
     }
   }
 
   // The first new line from `from` on whose text is class c and that belongs
   // to no block (run length 0), or kNone. Lines in blocks before it are
-  // passed over once, not on every call: the class remembers where its
-  // first free line may be, and a line that leaves its block moves that
-  // mark back (Touch).
+  // not looked at one by one: the class remembers where its first free line
+  // may be (a line that leaves its block moves that mark back, Touch), and
+  // from there or from `from` on, the free lines are found by their bits.
   uint32_t FirstFree(uint32_t c, uint32_t from) {
     uint32_t end = class_start_[c + 1];
     uint32_t i = free_hint_[c];
@@ -137,9 +162,29 @@ class LineIndex {
                                                  from) -
                                 class_pos_.begin());
     }
-    while (i < end && run_[class_pos_[i]] != 0) ++i;
+    if (i < end && run_[class_pos_[i]] != 0) i = std::min(NextFreeAt(i), end);
     if (from_mark) free_hint_[c] = i;
     return i < end ? class_pos_[i] : kNone;
+  }
+  // The first place in class_pos_ from i on that holds a free line, or the
+  // number of new lines when none does.
+  uint32_t NextFreeAt(uint32_t i) const {
+    size_t word = i >> 6;
+    if (word >= free_bits_.size()) return static_cast<uint32_t>(new_class_.size());
+    if (uint64_t bits = free_bits_[word] & (~uint64_t{0} << (i & 63)); bits != 0) {
+      return static_cast<uint32_t>(word * 64 + static_cast<size_t>(std::countr_zero(bits)));
+    }
+    // The words after it that have free lines, by the summary bits.
+    size_t next = word + 1;
+    size_t summary = next >> 6;
+    if (summary >= free_words_.size()) return static_cast<uint32_t>(new_class_.size());
+    uint64_t words = free_words_[summary] & (~uint64_t{0} << (next & 63));
+    while (words == 0) {
+      if (++summary == free_words_.size()) return static_cast<uint32_t>(new_class_.size());
+      words = free_words_[summary];
+    }
+    word = summary * 64 + static_cast<size_t>(std::countr_zero(words));
+    return static_cast<uint32_t>(word * 64 + static_cast<size_t>(std::countr_zero(free_bits_[word])));
   }
 
   // The first new line s in [from, limit) on the two-line window list of old
@@ -147,11 +192,12 @@ class LineIndex {
   // *usable gets that value. Only lines in blocks can give one here (the
   // caller has tried the free lines before `limit`), and a line s whose
   // run length is t wins only when the t + 1 lines from s equal those from
-  // r. A list is walked as it stands until the walks over it have passed
-  // over kWalksBeforeKeying times its length; from then on its lines in
-  // blocks are kept in taken_ under their run length and the hash of those
-  // t + 1 lines, and a first match looks up, for each run length the list
-  // holds, the lines with r's hash: the many lines that the same earlier
+  // r. A list is walked as it stands until the walks over it (these, and
+  // the block search's after a first match) have passed over
+  // kWalksBeforeKeying times its length; from then on its lines are kept in
+  // taken_ under their run length and the hash of those t + 1 lines, and a
+  // first match looks up, for each run length the list's lines in blocks
+  // have, the lines with r's hash: the many lines that the same earlier
   // text took (runs of blank lines) are no longer passed over again for
   // every old line.
   template <typename Wins>
@@ -205,15 +251,89 @@ class LineIndex {
       }
       ++stop;
     }
-    if (stop != walk) {
-      uint64_t& walked = walked_[g];
-      walked += static_cast<uint64_t>(stop - walk);
-      if (walked > walks_before_keying_ * static_cast<uint64_t>(end - at)) {
-        walked_.erase(g);
-        KeyGroup(g);
+    if (stop != walk) CountWalk(g, static_cast<uint64_t>(stop - walk));
+    return found;
+  }
+
+  // The two-line window's list of old line r (r + 1 lies inside the old
+  // file, r's class list is long) when the block search's list [.., last)
+  // with `shift` is that list, else kNone.
+  uint32_t TwoLineGroup(uint32_t r, const uint32_t* last, uint32_t shift) {
+    if (shift != 0 || static_cast<uint64_t>(r) + 2 > old_class_.size()) return kNone;
+    uint32_t c = old_class_[r];
+    if (c == kNone || class_start_[c + 1] - class_start_[c] <= kShortList) return kNone;
+    uint32_t g = ListOf(1, r, c, class_pos_.data() + class_start_[c],
+                        class_pos_.data() + class_start_[c + 1]);
+    auto [at, end] = ListEntries(1, g);
+    return at != end && last == end ? g : kNone;
+  }
+  // The lines that the block search tries in vain on a list before it
+  // looks whether the list is a keyed one (TwoLineGroup, Keyed).
+  size_t WalkBeforeKeyed() const { return walks_before_keying_ == 0 ? 0 : kShortList; }
+  // Whether the lines of two-line window list g are keyed.
+  bool Keyed(uint32_t g) const { return keyed_groups_.count(g) != 0; }
+  // Adds `passed` entries that a walk passed over to list g's count, and
+  // keys the list once the walks over it have passed over
+  // kWalksBeforeKeying times its length.
+  void CountWalk(uint32_t g, uint64_t passed) {
+    if (Keyed(g)) return;
+    uint64_t& walked = walked_[g];
+    walked += passed;
+    auto [at, end] = ListEntries(1, g);
+    if (walked > walks_before_keying_ * static_cast<uint64_t>(end - at)) {
+      walked_.erase(g);
+      KeyGroup(g);
+    }
+  }
+
+  // The block search over keyed list g once old line r has a block of
+  // `best` lines (1 or more): the lines of g from `from` on that may still
+  // give r a longer one, in file order (NextTaken). A line whose run length
+  // t is old_left or more never can (the block would need t + 1 lines); any
+  // other needs its max(t, best) + 1 lines to equal those from r, so for
+  // each run length below old_left that the list's lines have (free lines,
+  // t = 0, among them) only the lines with r's hash of t + 1 lines are
+  // looked at, or of three lines where that is more (low_). The lines
+  // passed over that way are the many that earlier old lines of the same
+  // text took, or that match r for two lines only, which the walk over the
+  // list would meet again for every old line.
+  void OpenTakenWalk(uint32_t r, uint32_t g, uint32_t from, uint32_t old_left, uint32_t best) {
+    const KeyedGroup& keyed = keyed_groups_.find(g)->second;
+    heads_.clear();
+    taken_group_ = g;
+    for (uint32_t word = 0; word < 2; ++word) {
+      for (uint64_t bits = keyed.runs[word]; bits != 0; bits &= bits - 1) {
+        uint32_t run = word * 64 + static_cast<uint32_t>(std::countr_zero(bits));
+        if (run >= old_left) return;
+        if (run < kLowRuns && best + 1 >= kLowWindow) {
+          uint32_t hash = WindowHash(old_prefix_, r, kLowWindow);
+          heads_.push_back({&low_, low_.lower_bound({g, run, hash, from}), run, hash});
+        } else {
+          uint32_t hash = WindowHash(old_prefix_, r, run + 1);
+          heads_.push_back({&taken_, taken_.lower_bound({g, run, hash, from}), run, hash});
+        }
       }
     }
-    return found;
+  }
+  // The next line of the walk that OpenTakenWalk began, not above `last`,
+  // or kNone.
+  uint32_t NextTaken(uint32_t last) {
+    // Heads that have run out are dropped (the last one takes the place).
+    constexpr size_t kNoHead = ~size_t{0};
+    size_t pick = kNoHead;
+    for (size_t k = 0; k < heads_.size();) {
+      const TakenHead& head = heads_[k];
+      if (head.at == head.keys->end() || head.at->group != taken_group_ || head.at->run != head.run ||
+          head.at->hash != head.hash || head.at->pos > last) {
+        heads_[k] = heads_.back();
+        heads_.pop_back();
+        continue;
+      }
+      if (pick == kNoHead || head.at->pos < heads_[pick].at->pos) pick = k;
+      ++k;
+    }
+    if (pick == kNoHead) return kNone;
+    return (heads_[pick].at++)->pos;
   }
 
   // The hash of the old window at r, kept while its size stays.
@@ -310,8 +430,8 @@ class LineIndex {
   // times its length key the list (FirstTakenMatch).
   static constexpr uint64_t kWalksBeforeKeying = 32;
 
-  // A line in a block of a keyed list: ordered by list, run length, the hash
-  // of the run length + 1 lines from the line, and position.
+  // A line of a keyed list: ordered by list, run length, the hash of the run
+  // length + 1 lines from the line, and position.
   struct TakenKey {
     uint32_t group;
     uint32_t run;
@@ -321,13 +441,25 @@ class LineIndex {
   };
 
   // Whether a line of a keyed list with this run length is kept in taken_:
-  // it is in a block and may still start a longer one.
-  static bool Keyable(uint32_t run) { return run != 0 && run <= kRunLimit; }
+  // it may still start a block (free lines, run length 0, among them).
+  static bool Keyable(uint32_t run) { return run <= kRunLimit; }
   // Whether new line s, in group g of level 1, with run length `run`, is
   // kept in taken_, and its key.
   bool TakenKeyOf(uint32_t g, uint32_t s, uint32_t run, TakenKey* key) const {
     if (!Keyable(run) || static_cast<uint64_t>(s) + run + 1 > new_class_.size()) return false;
     *key = {g, run, WindowHash(new_prefix_, s, run + 1), s};
+    return true;
+  }
+  // Lines of a keyed list whose run length is below kLowRuns are also kept
+  // in low_ under the hash of kLowWindow lines: once a block of two lines
+  // is known, they must match three.
+  static constexpr uint32_t kLowRuns = 2;
+  static constexpr uint32_t kLowWindow = 3;
+  // Whether new line s, in group g of level 1, with run length `run`, is
+  // kept in low_, and its key.
+  bool LowKeyOf(uint32_t g, uint32_t s, uint32_t run, TakenKey* key) const {
+    if (run >= kLowRuns || static_cast<uint64_t>(s) + kLowWindow > new_class_.size()) return false;
+    *key = {g, run, WindowHash(new_prefix_, s, kLowWindow), s};
     return true;
   }
 
@@ -348,7 +480,7 @@ class LineIndex {
   };
   static_assert(kRunLimit < 128, "a keyed list's run lengths are bits of two words");
 
-  // Keys the lines in blocks of level-1 group g.
+  // Keys the lines of level-1 group g.
   void KeyGroup(uint32_t g) {
     if (keyed_lines_.empty()) keyed_lines_.assign((new_class_.size() + 63) / 64, 0);
     KeyedGroup& keyed = keyed_groups_[g];
@@ -361,6 +493,7 @@ class LineIndex {
         taken_.insert(key);
         keyed.Add(key.run, 1);
       }
+      if (LowKeyOf(g, s, run_[s], &key)) low_.insert(key);
     }
   }
 
@@ -377,18 +510,22 @@ class LineIndex {
       taken_.insert(key);
       keyed.Add(key.run, 1);
     }
+    if (LowKeyOf(g, s, before, &key)) low_.erase(key);
+    if (LowKeyOf(g, s, run_[s], &key)) low_.insert(key);
   }
 
   // FirstTakenMatch over keyed group g: for each run length t that the
   // group's lines in blocks have (none reaches past old_left), the first of
   // them from `from` on whose t + 1 lines hash as old r's and that wins.
+  // The free lines (run length 0) the caller has tried.
   template <typename Wins>
   uint32_t KeyedTakenMatch(uint32_t r, uint32_t g, uint32_t from, uint32_t limit, uint32_t old_left,
                            const Wins& wins, uint32_t* usable) {
     const KeyedGroup& keyed = keyed_groups_.find(g)->second;
     uint32_t found = kNone;
     for (uint32_t word = 0; word < 2; ++word) {
-      for (uint64_t bits = keyed.runs[word]; bits != 0; bits &= bits - 1) {
+      for (uint64_t bits = keyed.runs[word] & (word == 0 ? ~uint64_t{1} : ~uint64_t{0}); bits != 0;
+           bits &= bits - 1) {
         uint32_t run = word * 64 + static_cast<uint32_t>(std::countr_zero(bits));
         if (run >= old_left) return found;
         uint32_t hash = WindowHash(old_prefix_, r, run + 1);
@@ -730,10 +867,19 @@ class LineIndex {
     size_t size = 16;
     while (size < count * 2) size *= 2;
     size_t mask = size - 1;
-    std::vector<uint64_t> table(size, kEmptySlot);  // key << 32 | group
-    std::vector<uint32_t> group_of(count);
-    std::vector<uint32_t> keys;
-    std::vector<uint32_t> sizes;
+    // The table and lists are kept from split to split (most are small and
+    // many): the table's used slots are emptied again at the end, and a
+    // table larger than kKeptSplitTable is let go.
+    if (split_table_.size() < size) split_table_.assign(size, kEmptySlot);
+    uint64_t* table = split_table_.data();  // key << 32 | group
+    if (split_group_of_.size() < count) split_group_of_.resize(count);
+    uint32_t* group_of = split_group_of_.data();
+    std::vector<uint32_t>& keys = split_keys_;
+    std::vector<uint32_t>& sizes = split_sizes_;
+    std::vector<size_t>& slots = split_slots_;
+    keys.clear();
+    sizes.clear();
+    slots.clear();
     for (size_t e = 0; e < count; ++e) {
       uint32_t key = WindowHash(new_prefix_, lo[e], w);
       size_t at = key & mask;
@@ -742,19 +888,35 @@ class LineIndex {
         table[at] = Slot(key, static_cast<uint32_t>(keys.size()));
         keys.push_back(key);
         sizes.push_back(0);
+        slots.push_back(at);
       }
       group_of[e] = SlotGroup(table[at]);
       ++sizes[group_of[e]];
     }
-    std::vector<uint32_t*> fill(keys.size());
+    std::vector<uint32_t*>& fill = split_fill_;
+    fill.resize(keys.size());
     for (size_t g = 0; g < keys.size(); ++g) fill[g] = lv.Add(keys[g], parent, sizes[g]);
     for (size_t e = 0; e < count; ++e) *fill[group_of[e]]++ = lo[e];
     lv.split[parent] = true;
+    if (size > kKeptSplitTable) {
+      std::vector<uint64_t>().swap(split_table_);
+      std::vector<uint32_t>().swap(split_group_of_);
+    } else {
+      for (size_t at : slots) table[at] = kEmptySlot;
+    }
   }
 
   const LineStore& old_;
   const LineStore& new_;
   const uint64_t walks_before_keying_;
+  // Split's table (every slot empty between calls) and lists.
+  static constexpr size_t kKeptSplitTable = size_t{1} << 15;
+  std::vector<uint64_t> split_table_;
+  std::vector<uint32_t> split_group_of_;
+  std::vector<uint32_t> split_keys_;
+  std::vector<uint32_t> split_sizes_;
+  std::vector<size_t> split_slots_;
+  std::vector<uint32_t*> split_fill_;
   std::vector<uint32_t> old_class_;
   std::vector<uint32_t> new_class_;
   std::vector<uint32_t> class_start_;
@@ -764,6 +926,10 @@ class LineIndex {
   // class before it is in one).
   std::vector<uint32_t> pos_in_class_;
   std::vector<uint32_t> free_hint_;
+  // A bit for each place in class_pos_ whose line is free (run length 0),
+  // and a bit for each word of them that has one.
+  std::vector<uint64_t> free_bits_;
+  std::vector<uint64_t> free_words_;
   std::vector<uint8_t> rare_ahead_;
   std::vector<uint32_t> old_prefix_;
   std::vector<uint32_t> new_prefix_;
@@ -775,11 +941,23 @@ class LineIndex {
   static constexpr uint16_t kRunSaturated = 0xFFFF;
   std::vector<uint16_t> run_;
   Level levels_[kLevels];
-  // A bit per new line on a keyed list, and the keyed lines in blocks
-  // (FirstTakenMatch); empty until a list is keyed.
+  // A bit per new line on a keyed list, and the keyed lines that may start
+  // a block (FirstTakenMatch); empty until a list is keyed.
   std::vector<uint64_t> keyed_lines_;
   std::set<TakenKey> taken_;
+  std::set<TakenKey> low_;
   std::unordered_map<uint32_t, KeyedGroup> keyed_groups_;
+  // The walk that OpenTakenWalk began: for each run length, where it stands
+  // among that run length's lines with the old line's hash (in taken_ or
+  // low_).
+  struct TakenHead {
+    const std::set<TakenKey>* keys;
+    std::set<TakenKey>::const_iterator at;
+    uint32_t run;
+    uint32_t hash;
+  };
+  std::vector<TakenHead> heads_;
+  uint32_t taken_group_ = kNone;
   // The lines passed over so far by the walks over each list not keyed.
   std::unordered_map<uint32_t, uint64_t> walked_;
 };
@@ -808,6 +986,20 @@ class SameCounter {
     }
     blocks_[at / kBlock] += delta;
   }
+  bool Retained(size_t at) const { return (bits_[at >> 6] >> (at & 63)) & 1; }
+  // The first retained position in [at, end), or end.
+  size_t NextRetained(size_t at, size_t end) const {
+    while (at < end) {
+      if (at % kBlock == 0 && blocks_[at / kBlock] == 0) {
+        at += kBlock;
+        continue;
+      }
+      uint64_t bits = bits_[at >> 6] & (~uint64_t{0} << (at & 63));
+      if (bits != 0) return std::min(end, (at & ~size_t{63}) + std::countr_zero(bits));
+      at = (at | 63) + 1;
+    }
+    return end;
+  }
   // Retained lines among positions 0 .. at-1.
   int Below(size_t at) const {
     int sum = 0;
@@ -823,6 +1015,82 @@ class SameCounter {
   static constexpr size_t kBlock = 512;
   std::vector<uint64_t> bits_;
   std::vector<int> blocks_;
+};
+
+// The crossing test's count K over a span of new positions: the lines not
+// retained whose partner's line number is above the crossing old line's.
+// Old lines come in file order, so that bound only grows: a bit for each
+// position whose line counts now, a Fenwick tree over the counts of 64
+// positions, and the positions in the order of their partners' line
+// numbers, so that a line stops counting once the bound reaches its
+// partner. Made only once the spans counted line by line have grown long
+// (many blocks crossing long retained text).
+class CrossingCounter {
+ public:
+  // The chain's new lines from n_head on, `count` of them, whose retained
+  // ones `same` tells.
+  CrossingCounter(const LineStore& news, uint32_t n_head, size_t count, const SameCounter& same)
+      : news_(news),
+        n_head_(n_head),
+        same_(same),
+        counted_((count + 63) / 64, 0),
+        tree_(counted_.size() + 1, 0),
+        by_partner_(count) {
+    for (uint32_t p = 0; p < by_partner_.size(); ++p) by_partner_[p] = p;
+    std::sort(by_partner_.begin(), by_partner_.end(), [&](uint32_t a, uint32_t b) {
+      uint32_t pa = Partner(a);
+      uint32_t pb = Partner(b);
+      return pa != pb ? pa < pb : a < b;
+    });
+    for (size_t p = 0; p < count; ++p) {
+      if (!same_.Retained(p) && Partner(p) > bound_) counted_[p >> 6] |= uint64_t{1} << (p & 63);
+    }
+    for (size_t i = 1; i < tree_.size(); ++i) {
+      tree_[i] += std::popcount(counted_[i - 1]);
+      size_t up = i + (i & (~i + 1));
+      if (up < tree_.size()) tree_[up] += tree_[i];
+    }
+  }
+  // To be called whenever position p is retained or no longer retained.
+  void Update(size_t p) {
+    bool want = !same_.Retained(p) && Partner(p) > bound_;
+    uint64_t bit = uint64_t{1} << (p & 63);
+    if (want == ((counted_[p >> 6] & bit) != 0)) return;
+    counted_[p >> 6] ^= bit;
+    int delta = want ? 1 : -1;
+    for (size_t i = (p >> 6) + 1; i < tree_.size(); i += i & (~i + 1)) tree_[i] += delta;
+  }
+  // The lines at positions [a, b] not retained whose partner's line number
+  // is above `bound`, in *count; false (nothing counted) when `bound` is
+  // below one asked before.
+  bool Count(size_t a, size_t b, uint32_t bound, uint32_t* count) {
+    if (bound < bound_) return false;
+    bound_ = bound;
+    while (passed_ < by_partner_.size() && Partner(by_partner_[passed_]) <= bound_) {
+      Update(by_partner_[passed_++]);
+    }
+    *count = static_cast<uint32_t>(Below(b + 1) - Below(a));
+    return true;
+  }
+
+ private:
+  uint32_t Partner(size_t p) const { return news_[n_head_ + static_cast<uint32_t>(p)].partnerLineNo; }
+  // Counted lines among positions 0 .. at-1.
+  int64_t Below(size_t at) const {
+    int64_t sum = 0;
+    for (size_t i = at >> 6; i != 0; i &= i - 1) sum += tree_[i];
+    if (at & 63) sum += std::popcount(counted_[at >> 6] & ((uint64_t{1} << (at & 63)) - 1));
+    return sum;
+  }
+
+  const LineStore& news_;
+  uint32_t n_head_;
+  const SameCounter& same_;
+  std::vector<uint64_t> counted_;
+  std::vector<int> tree_;
+  std::vector<uint32_t> by_partner_;
+  size_t passed_ = 0;  // entries of by_partner_ whose partner is not above bound_
+  uint32_t bound_ = 0;
 };
 
 }  // namespace
@@ -870,7 +1138,7 @@ void Matcher::MatchRange(int i) {
     uint32_t shift = 0;
     // The usable length of the block from new line s, which may start a
     // block (Alive), when it beats `best`, else 0.
-    auto wins = [&](uint32_t s) -> uint32_t {
+    auto wins = [&](uint32_t s) __attribute__((always_inline)) -> uint32_t {
       // A block from s wins only when it is longer than `best` and than the
       // block s already belongs to (else not even s itself is usable), so
       // that many lines must match.
@@ -929,7 +1197,52 @@ void Matcher::MatchRange(int i) {
       short_runs = rare_at;
       index.ClassEntries(r + rare_at, &rare, &rare_end);
     }
+    // A walk over the two-line window's list of r (best is 1 or 2) that
+    // tries more than WalkBeforeKeyed() of its lines in vain (passed over
+    // for their run length, or giving no longer block) counts those towards
+    // keying the list (LineIndex::CountWalk); over a keyed list the lines
+    // that can win are looked up instead (LineIndex::OpenTakenWalk), the
+    // same lines in the same order less those that cannot, until a longer
+    // block narrows the search to another list.
+    const uint64_t walk_before_keyed = index.WalkBeforeKeyed();
+    uint64_t beyond = 0;  // lines of the list tried in vain
+    bool look_up = walk_before_keyed == 0;
+    bool looked_up = false;
+    uint32_t group = kNone;  // the two-line list walked, once looked up
+    auto count_walk = [&]() {
+      if (group != kNone && beyond != 0) index.CountWalk(group, beyond);
+      beyond = 0;
+      look_up = walk_before_keyed == 0;
+      looked_up = false;
+      group = kNone;
+    };
+    auto in_vain = [&]() {
+      if (++beyond > walk_before_keyed && !looked_up) look_up = true;
+    };
     while (at != stop) {
+      if (look_up) {
+        look_up = false;
+        looked_up = true;
+        group = index.TwoLineGroup(r, stop, shift);
+        if (group != kNone && index.Keyed(group)) {
+          index.OpenTakenWalk(r, group, *at - shift, old_left, best);
+          bool left = false;
+          for (uint32_t s; !left && (s = index.NextTaken(n_end)) != kNone;) {
+            if (uint32_t usable = wins(s); usable != 0) {
+              best = usable;
+              candidate = s;
+              if (best >= old_left) break;
+              index.Candidates(r, best, s + 1, &at, &stop, &shift);
+              left = index.TwoLineGroup(r, stop, shift) != group;
+              if (!left) index.OpenTakenWalk(r, group, s + 1, old_left, best);
+            }
+          }
+          group = kNone;
+          if (!left) break;
+          count_walk();
+          continue;
+        }
+      }
       uint32_t s = *at - shift;
       if (s > n_end) break;
       if (!index.Alive(s)) {
@@ -940,17 +1253,25 @@ void Matcher::MatchRange(int i) {
       }
       ++at;
       if (uint32_t run = index.Run(s); run >= short_runs) {
-        if (run >= old_left) continue;
+        if (run >= old_left) {
+          in_vain();
+          continue;
+        }
         while (rare != rare_end && *rare < uint64_t{s} + rare_at) ++rare;
         if (rare == rare_end || *rare != uint64_t{s} + rare_at) continue;
       }
-      if (uint32_t usable = wins(s); usable != 0) {
+      uint32_t usable = wins(s);
+      if (usable == 0) {
+        in_vain();
+      } else {
         best = usable;
         candidate = s;
         if (best >= old_left) break;
+        count_walk();
         index.Candidates(r, best, s + 1, &at, &stop, &shift);
       }
     }
+    count_walk();
     if (candidate == kNone) continue;
 
     // Install the block in three passes.
@@ -1043,12 +1364,22 @@ void Matcher::ClassifyRange(int i) {
   uint32_t n_end = ChainEnd(news, n_head);
   SameCounter same(n_end - n_head + 1);
   auto in_chain = [&](uint32_t s) { return s != kNone && s >= n_head && s <= n_end; };
+  std::unique_ptr<CrossingCounter> crossing;
   auto set_new = [&](uint32_t s, uint8_t state) {
     bool was = news[s].state == kStateSame;
     bool is = state == kStateSame;
     news[s].state = state;
-    if (was != is && in_chain(s)) same.Add(s - n_head, is ? 1 : -1);
+    if (was != is && in_chain(s)) {
+      same.Add(s - n_head, is ? 1 : -1);
+      if (crossing) crossing->Update(s - n_head);
+    }
   };
+  // The span lines counted one by one so far; past this many (at once for
+  // ListKeying::kAtOnce, so that tests check it) the counts are taken from
+  // a CrossingCounter.
+  uint64_t counted = 0;
+  const uint64_t counted_before_counter =
+      keying_ == ListKeying::kAtOnce ? 0 : 4 * uint64_t{n_end - n_head + 1} + 4096;
 
   // Pass 1: retained blocks, in old-file order; `last` is the new line
   // number of the last retained line.
@@ -1084,12 +1415,22 @@ void Matcher::ClassifyRange(int i) {
     if (span_end != kNone) {
       int retained = same.Below(span_end - n_head + 1) - same.Below(from - n_head);
       int others = static_cast<int>(span_end - from + 1) - retained;
+      uint32_t k_count = 0;
       if (static_cast<int64_t>(xx.runLength) + others <= retained) {
         wins = false;  // K cannot exceed the count of the others
+      } else if (counted >= counted_before_counter &&
+                 [&] {
+                   if (!crossing) {
+                     crossing =
+                         std::make_unique<CrossingCounter>(news, n_head, n_end - n_head + 1, same);
+                   }
+                   return crossing->Count(from - n_head, span_end - n_head, xx.lineNo, &k_count);
+                 }()) {
+        wins = static_cast<int64_t>(xx.runLength) + k_count > retained;
       } else {
         uint32_t r_count = 0;
-        uint32_t k_count = 0;
         for (uint32_t z = from; z != kNone && news[z].lineNo <= last; z = news.Next(z)) {
+          ++counted;
           if (news[z].state == kStateSame) {
             ++r_count;
           } else if (news[z].partnerLineNo > xx.lineNo) {
@@ -1113,10 +1454,20 @@ void Matcher::ClassifyRange(int i) {
     if (wins) {
       xx.state = kStateSame;
       if (xx.partner != kNone) set_new(xx.partner, kStateSame);
-      for (uint32_t z = from; z != kNone && news[z].lineNo <= last; z = news.Next(z)) {
-        if (news[z].state == kStateSame) {
-          set_new(z, kStateMoved);
-          if (news[z].partner != kNone) olds[news[z].partner].state = kStateMoved;
+      auto move = [&](uint32_t z) {
+        set_new(z, kStateMoved);
+        if (news[z].partner != kNone) olds[news[z].partner].state = kStateMoved;
+      };
+      if (span_end != kNone) {
+        // The retained lines of the span, found by their bits.
+        size_t end = span_end - n_head + 1;
+        for (size_t p = same.NextRetained(from - n_head, end); p < end;
+             p = same.NextRetained(p + 1, end)) {
+          move(n_head + static_cast<uint32_t>(p));
+        }
+      } else {
+        for (uint32_t z = from; z != kNone && news[z].lineNo <= last; z = news.Next(z)) {
+          if (news[z].state == kStateSame) move(z);
         }
       }
       last = xx.partnerLineNo;

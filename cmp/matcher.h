@@ -16,10 +16,10 @@ inline constexpr uint32_t kRunLimit = 100;
 class LineIndex;
 
 // When the matcher keys a two-line window's list of new lines by what the
-// lines in blocks on it can match (see LineIndex::FirstTakenMatch): once
-// the walks over the list for first matches have cost many times its length,
-// or after its first walk (the same answers; tests check the keyed lookup
-// with it).
+// lines on it can match (see LineIndex::FirstTakenMatch): once the block
+// search's walks over the list have cost many times its length, or after its
+// first walk (the same answers; tests check the keyed lookup with it, and
+// the crossing test's counter, which then also counts from the start).
 enum class ListKeying { kWhenWalked, kAtOnce };
 
 // The matcher of one compare: the loaded files and an index of the new file's

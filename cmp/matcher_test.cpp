@@ -367,11 +367,28 @@ TEST(Matcher, FirstMatchesAmongManyEqualLinesMatchTheFullSearch) {
          for (int i = 0; i < 120; ++i) text += "a\n" + blanks.substr(0, i % 13) + "c\n";
          return text;
        }()},
+      // Every old pair of blank lines first meets the lone blank line at the
+      // new file's start, then looks for two lines among the new pairs,
+      // which earlier old pairs took two lines long.
+      {"pairs of blank lines after a lone one", repeat(300, "a\nb\n\n\n"),
+       repeat(200, "\nx\ny\n\n")},
+      {"pairs of blank lines after a lone one, mixed pieces",
+       repeat(120, "a\nb\n\n\n") + repeat(40, "a\nb\n\n\nx\n") + repeat(60, "\n\ny\n\n\n"),
+       repeat(90, "\nx\ny\n\n") + repeat(50, "a\nb\n\n\n\nx\n") + repeat(40, "\nx\ny\n\n")},
+      // Old lines whose next line matches many new ones and whose third
+      // stands only after other lines: each old "a" has a block of two and
+      // looks for three among the new pairs.
+      {"two lines alike, the third elsewhere", repeat(300, "a\nb\nc\nd\n"),
+       repeat(160, "a\nb\nx\nb\nc\nd\n")},
+      // Refined changes whose new lines are mostly in blocks already.
+      {"lines after taken ones in changed regions", repeat(60, "a\nb\nc\nd\ne\n\nd%\n\n"),
+       repeat(90, "\ne\na\nb\nc#\n")},
   };
   testing::TempDir dir;
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     ExpectSameAsReference(dir, c.old_text, c.new_text, Refine::kNo);
+    ExpectSameAsReference(dir, c.old_text, c.new_text, Refine::kYes);
     ExpectSameAsReference(dir, c.new_text, c.old_text, Refine::kYes);
     if (HasFatalFailure()) return;
   }
