@@ -655,9 +655,23 @@ class LineIndex {
     return Mix(h);
   }
 
-  // Whether the n bytes at a and at b are equal.
+  static uint32_t Load32(const char* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+  }
+
+  // Whether the n bytes at a and at b are equal. Short lines (braces,
+  // blank lines, short statements) are compared in place, without a call.
   static bool SameBytes(const char* a, const char* b, size_t n) {
     if (n >= 8 && n <= 16) return Load64(a) == Load64(b) && Load64(a + n - 8) == Load64(b + n - 8);
+    if (n >= 4 && n < 8) return Load32(a) == Load32(b) && Load32(a + n - 4) == Load32(b + n - 4);
+    if (n < 4) {
+      for (size_t k = 0; k < n; ++k) {
+        if (a[k] != b[k]) return false;
+      }
+      return true;
+    }
     return std::memcmp(a, b, n) == 0;
   }
 

@@ -507,6 +507,26 @@ TEST(Matcher, LongRunsOfEqualLinesMatchTheFullSearch) {
   }
 }
 
+// Pairs of lines of one length (3, 5, 6 and 11 bytes before the line end)
+// whose hashes agree in the upper half and in the slot of a small table, so
+// that the text comparison alone tells them apart (found by a search over
+// random texts; with another hash they are ordinary different lines).
+TEST(Matcher, LinesWhoseHashesAgreeAreToldApartByTheirText) {
+  testing::TempDir dir;
+  const std::pair<const char*, const char*> kAlikeHashes[] = {
+      {"\xea\xf7\xfb", "\x74\x9c\xc7"},
+      {"\x3e\x34\x5e\x37\x35", "\x61\x66\x68\x64\x5f"},
+      {"\xea\x39\xf5" "abc", "\x99\xb6\xd1" "abc"},  // the same last four bytes
+      {"\x52\x50\x7c\x2f\x25\x4e\x45\x6a\x40\x23\x58",
+       "\x3b\x2a\x55\x76\x37\x6c\x6b\x58\x4e\x79\x46"},
+  };
+  for (const auto& [one, two] : kAlikeHashes) {
+    SCOPED_TRACE(std::strlen(one));
+    ExpectSameAsReference(dir, std::string("keep\n") + one + "\nkeep\n",
+                          std::string("keep\n") + two + "\nkeep\n", Refine::kNo);
+  }
+}
+
 struct StateCase {
   const char* name;
   std::string old_text;
