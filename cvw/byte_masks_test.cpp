@@ -8,6 +8,17 @@
 namespace cvw {
 namespace {
 
+// The masks of the wider instructions where the processor has them, else
+// `code` again (the portable masks of the same block).
+CodeMasks WideCodeMasks(const unsigned char* block, const CodeMasks& code) {
+#if defined(__x86_64__)
+  return CodeMasksAvx2Usable() ? CodeMasks64Avx2(block) : code;
+#else
+  (void)block;
+  return code;
+#endif
+}
+
 // Every byte value at every position of a 64-byte block, among neighbours
 // of every class (the bytes of four blocks run through all values in an
 // order that each rotation shifts), against the byte's class tested one by
@@ -30,11 +41,7 @@ TEST(ByteMasks, EveryByteAtEveryPositionIsClassedAsByItself) {
       }
       const uint64_t feeds = LineFeedMask64(reinterpret_cast<const char*>(block));
       const CodeMasks code = CodeMasks64(block);
-#if defined(__x86_64__)
-      const CodeMasks wide = CodeMasksAvx2Usable() ? CodeMasks64Avx2(block) : code;
-#else
-      const CodeMasks wide = code;
-#endif
+      const CodeMasks wide = WideCodeMasks(block, code);
       for (int i = 0; i < 64; ++i) {
         const unsigned char b = block[i];
         const bool is_printable = b >= 0x21 && b <= 0x7E;
@@ -87,11 +94,7 @@ TEST(ByteMasks, KeywordBeginningsOfEveryPairOfBytes) {
           expected = expected || (keyword[0] == first && keyword[1] == second);
         }
         const CodeMasks code = CodeMasks64(block);
-#if defined(__x86_64__)
-        const CodeMasks wide = CodeMasksAvx2Usable() ? CodeMasks64Avx2(block) : code;
-#else
-        const CodeMasks wide = code;
-#endif
+        const CodeMasks wide = WideCodeMasks(block, code);
         for (const uint64_t mask : {code.beginnings, wide.beginnings}) {
           if (((mask >> at) & 1) != expected && failures.size() < 400) {
             failures += std::to_string(first) + "," + std::to_string(second) + " at " +
