@@ -68,6 +68,9 @@ void PrintDifferences(const FlcRun& run, const FileStatus& a, const FileStatus& 
   if (printed) std::fprintf(run.out, "\n");
 }
 
+// The info line of a file: size, attribute and date-time.
+constexpr char kInfoLineFormat[] = "             %s(%9ld),%s(%s),%s(%s)\n";
+
 // The info line formatted straight into the report, for a line that is not
 // written again next (the other file of its pair has other information).
 void PrintInfoLineNow(const FlcRun& run, const FileStatus& info) {
@@ -76,7 +79,7 @@ void PrintInfoLineNow(const FlcRun& run, const FileStatus& info) {
   AttrText(info.attr, attr);
   char stamp[20];
   FatDateTimeText(info.write_date, info.write_time, Seconds::kShow, stamp);
-  std::fprintf(run.out, "             %s(%9ld),%s(%s),%s(%s)\n", FlcTextOf(FlcText::kSize, lang),
+  std::fprintf(run.out, kInfoLineFormat, FlcTextOf(FlcText::kSize, lang),
                static_cast<long>(info.size), FlcTextOf(FlcText::kAttribute, lang), attr,
                FlcTextOf(FlcText::kDateTime, lang), stamp);
 }
@@ -142,10 +145,10 @@ void FlcPrintInfoLine(const FlcRun& run, const FileStatus& info) {
   char stamp[20];
   FatDateTimeText(info.write_date, info.write_time, Seconds::kShow, stamp);
   Made made;
-  made.length = std::snprintf(made.text, sizeof made.text, "             %s(%9ld),%s(%s),%s(%s)\n",
-                              FlcTextOf(FlcText::kSize, lang), static_cast<long>(info.size),
-                              FlcTextOf(FlcText::kAttribute, lang), attr,
-                              FlcTextOf(FlcText::kDateTime, lang), stamp);
+  made.length =
+      std::snprintf(made.text, sizeof made.text, kInfoLineFormat, FlcTextOf(FlcText::kSize, lang),
+                    static_cast<long>(info.size), FlcTextOf(FlcText::kAttribute, lang), attr,
+                    FlcTextOf(FlcText::kDateTime, lang), stamp);
   if (made.length < 0 || static_cast<size_t>(made.length) >= sizeof made.text) {
     last.language = -1;
     PrintInfoLineNow(run, info);
@@ -214,8 +217,7 @@ void FlcComparePair(FlcRun* run, const FlcPairFile& pair1, const FlcPairFile& pa
 
   // The info line of a pair of copies is made once and written twice; the
   // lines of other pairs are formatted straight into the report.
-  const bool twins =
-      found1 == Found::kYes && found2 == Found::kYes && SameInfoLine(file1, file2);
+  const bool twins = found1 == Found::kYes && found2 == Found::kYes && SameInfoLine(file1, file2);
   auto print_info = [&](const FileStatus& info) {
     if (twins) {
       FlcPrintInfoLine(*run, info);
