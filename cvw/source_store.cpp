@@ -33,12 +33,15 @@ TextBlock& TextBlock::operator=(TextBlock&& other) noexcept {
   return *this;
 }
 
-void TextBlock::Reserve(size_t capacity) {
+void TextBlock::Reserve(size_t capacity, size_t expected) {
   if (capacity <= capacity_) return;
   // Records hold 32-bit offsets into the block.
   if (capacity > kMaxSourceBytes) throw std::bad_alloc();
-  char* grown = static_cast<char*>(AllocFileBuffer(capacity + kTextPadding));
+  char* grown = static_cast<char*>(AllocLargeBuffer(capacity + kTextPadding));
   if (grown == nullptr) throw std::bad_alloc();
+  // The bytes held are copied in, the expected ones read in, and the
+  // padding after them written by Terminate.
+  AskLargePages(grown, std::max(size_, expected) + kTextPadding);
   if (size_ > 0) std::memcpy(grown, data_, size_);
   FreeFileBuffer(data_);
   data_ = grown;
@@ -72,6 +75,22 @@ void BuildRecords(Settings* settings, LineStore* store, ModuleTable* modules) {
   // Lines of C average well over 16 bytes; the vector grows past a guess
   // that is short.
   store->records.reserve(size / 16 + 16);
+  // The records take large pages as far as they will likely fill them (a
+  // large page is filled in whole at its first touch): as many records as
+  // the first 64 KiB of text has line feeds for its size, rounded to whole
+  // large pages from three quarters of one up.
+  const size_t sample = std::min<size_t>(size / 64 * 64, 64 * 1024);
+  if (sample > 0 && (size / 16 + 16) * sizeof(LineRecord) >= kLargePageSize) {
+    size_t feeds = 0;
+    for (size_t base = 0; base < sample; base += 64) {
+      feeds += static_cast<size_t>(std::popcount(LineFeedMask64(data + base)));
+    }
+    const size_t expected = static_cast<size_t>(static_cast<double>(size) / sample * feeds) *
+                            sizeof(LineRecord);
+    const size_t pieces = (expected + kLargePageSize / 4) / kLargePageSize;
+    AskLargePages(store->records.data(),
+                  std::min(pieces * kLargePageSize, store->records.capacity() * sizeof(LineRecord)));
+  }
   if (ScanWholeText(store, settings, modules)) return;
   ScanState state;
   auto add_line = [&](size_t start, size_t end) {
@@ -145,7 +164,8 @@ int LoadSource(std::string_view name, Settings* settings, LineStore* store, Modu
     FileStatus status;
     const uint64_t known = DosQFileInfo(handle, 1, &status) == 0 ? status.size : 0;
     if (known >= limit) throw std::bad_alloc();
-    store->text.Reserve(std::min(static_cast<size_t>(known) + kReadChunk, limit));
+    store->text.Reserve(std::min(static_cast<size_t>(known) + kReadChunk, limit),
+                        static_cast<size_t>(known));
     for (;;) {
       const size_t held = store->text.size();
       if (held >= limit) throw std::bad_alloc();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cvw/settings.h"
+#include "platform/files.h"
 
 namespace cvw {
 
@@ -58,10 +59,11 @@ class TextBlock {
   TextBlock(const TextBlock&) = delete;
   TextBlock& operator=(const TextBlock&) = delete;
 
-  // Makes room for `capacity` bytes, keeping those held. Throws
-  // std::bad_alloc when the memory cannot be had or `capacity` is above
-  // kMaxSourceBytes.
-  void Reserve(size_t capacity);
+  // Makes room for `capacity` bytes, keeping those held; `expected` of them
+  // are sure to be filled (the size of a file about to be read), which lets
+  // a large block take large pages. Throws std::bad_alloc when the memory
+  // cannot be had or `capacity` is above kMaxSourceBytes.
+  void Reserve(size_t capacity, size_t expected = 0);
   // Appends `size` bytes, growing the block as needed.
   void Append(const char* bytes, size_t size);
   // Room after the bytes held, for a read to fill; Grow(n) then counts n of
@@ -83,7 +85,7 @@ class TextBlock {
 };
 
 struct LineStore {
-  std::vector<LineRecord> records;
+  std::vector<LineRecord, LargeBufferAllocator<LineRecord>> records;
   TextBlock text;
   // The size bound of LoadSource: kMaxSourceBytes (tests lower it, to show
   // it without gigabytes of input).
@@ -97,7 +99,7 @@ struct LineStore {
   bool empty() const { return records.empty(); }
   // Frees the store (ReleaseStore).
   void Release() {
-    std::vector<LineRecord>().swap(records);
+    decltype(records)().swap(records);
     text.Release();
   }
 };

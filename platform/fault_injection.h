@@ -12,7 +12,7 @@ namespace fault {
 enum class Point {
   kRead,        // DosRead on a file handle (not 0, 1 or 2)
   kWrite,       // DosWrite on any handle
-  kAlloc,       // AllocFileBuffer
+  kAlloc,       // AllocFileBuffer, AllocLargeBuffer
   kExecStart,   // DosExecPgm: the child cannot be started
   kExecSignal,  // DosExecPgm: the child ends by a crash signal
   kFindFirst,   // DosFindFirst: the folder is gone

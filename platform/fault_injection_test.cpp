@@ -64,6 +64,7 @@ TEST(FaultInjection, AllocationChildAndSearchFailures) {
   void* first = AllocFileBuffer(100);
   EXPECT_NE(first, nullptr);
   EXPECT_EQ(AllocFileBuffer(100), nullptr);
+  EXPECT_EQ(AllocLargeBuffer(kLargePageSize), nullptr);
   FreeFileBuffer(first);
 
   ResultCodes codes;

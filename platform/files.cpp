@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -348,3 +349,18 @@ void* AllocFileBuffer(size_t size) {
 }
 
 void FreeFileBuffer(void* buffer) { std::free(buffer); }
+
+void* AllocLargeBuffer(size_t size) {
+  if (size < kLargePageSize) return AllocFileBuffer(size);
+  uint16_t fault_code = 0;
+  if (fault::FailsNow(fault::Point::kAlloc, &fault_code)) return nullptr;
+  return std::aligned_alloc(kLargePageSize, (size + 4095) / 4096 * 4096);
+}
+
+void AskLargePages(void* buffer, size_t size) {
+  const auto begin = reinterpret_cast<uintptr_t>(buffer);
+  const uintptr_t first = (begin + kLargePageSize - 1) / kLargePageSize * kLargePageSize;
+  const uintptr_t last = (begin + size) / kLargePageSize * kLargePageSize;
+  // Refused where the kernel has no large pages: the buffer stays as it is.
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}

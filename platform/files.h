@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <string_view>
 
 #include "platform/find.h"
@@ -85,3 +87,43 @@ uint16_t DosReplaceFile(std::string_view name, const void* data, size_t size);
 // A buffer for file data, page-aligned; released with FreeFileBuffer.
 void* AllocFileBuffer(size_t size);
 void FreeFileBuffer(void* buffer);
+
+// The size of a large page where the system backs memory with them on
+// request.
+inline constexpr size_t kLargePageSize = size_t{2} << 20;
+// A buffer as AllocFileBuffer gives, for a block of a few megabytes that is
+// filled once: from kLargePageSize up it is aligned to a large page, so that
+// AskLargePages can give its pieces large pages. Released with
+// FreeFileBuffer; nullptr when the memory cannot be had.
+void* AllocLargeBuffer(size_t size);
+// Asks for large pages for the whole kLargePageSize pieces of the `size`
+// bytes from `buffer`, which the caller is about to fill: each then takes one
+// page fault, not one per 4 KiB page. A large page is filled in at the first
+// touch of any of its bytes, so a piece that is not filled to its end holds
+// memory nobody uses: ask for no more than will be filled. Where the system
+// has no large pages, or gives them to every buffer, nothing changes.
+void AskLargePages(void* buffer, size_t size);
+
+// An allocator for a container that is reserved once for a great many small
+// records: from AllocLargeBuffer where the block is that large, so that
+// AskLargePages can be used on it; else from the heap. Throws std::bad_alloc
+// when the memory cannot be had.
+template <typename T>
+struct LargeBufferAllocator {
+  using value_type = T;
+  LargeBufferAllocator() = default;
+  template <typename U>
+  LargeBufferAllocator(const LargeBufferAllocator<U>&) {}
+  T* allocate(size_t n) {
+    if (n > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
+    const size_t bytes = n * sizeof(T);
+    void* block = bytes >= kLargePageSize ? AllocLargeBuffer(bytes) : std::malloc(bytes);
+    if (block == nullptr) throw std::bad_alloc();
+    return static_cast<T*>(block);
+  }
+  void deallocate(T* block, size_t) { std::free(block); }
+  template <typename U>
+  bool operator==(const LargeBufferAllocator<U>&) const {
+    return true;
+  }
+};

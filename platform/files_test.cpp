@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -220,6 +221,57 @@ TEST(Files, BuffersArePageAligned) {
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 4096, 0u);
   FreeFileBuffer(p);
+}
+
+namespace {
+
+// The large pages the system gives to buffers that ask for them: "always"
+// or "madvise" in its setting, else none (off, or no such setting).
+bool LargePagesOnRequest() {
+  const std::string mode = ReadFileText("/sys/kernel/mm/transparent_hugepage/enabled");
+  return mode.find("[always]") != std::string::npos ||
+         mode.find("[madvise]") != std::string::npos;
+}
+
+long MinorFaults() {
+  struct rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
+}  // namespace
+
+// Filling the large pieces of a large buffer takes a fault per piece, not
+// one per 4 KiB page; the piece that is asked for only in part, and a buffer
+// below the large size, stay as ordinary pages.
+TEST(Files, LargeBufferPiecesTakeOneFaultEach) {
+  constexpr size_t kSize = 5 * kLargePageSize;
+  auto* big = static_cast<char*>(AllocLargeBuffer(kSize));
+  ASSERT_NE(big, nullptr);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(big) % kLargePageSize, 0u);
+  auto* small = static_cast<char*>(AllocLargeBuffer(kLargePageSize / 2));
+  ASSERT_NE(small, nullptr);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(small) % 4096, 0u);
+  AskLargePages(big, 2 * kLargePageSize + kLargePageSize / 2);
+  AskLargePages(small, kLargePageSize / 2);
+
+  const long before = MinorFaults();
+  std::memset(big, 'x', 2 * kLargePageSize);
+  const long large_faults = MinorFaults() - before;
+  std::memset(big + 2 * kLargePageSize, 'y', kLargePageSize);
+  const long piece_faults = MinorFaults() - before - large_faults;
+  std::memset(small, 'z', kLargePageSize / 2);
+  const long small_faults = MinorFaults() - before - large_faults - piece_faults;
+  EXPECT_EQ(big[2 * kLargePageSize - 1], 'x');
+  EXPECT_EQ(big[3 * kLargePageSize - 1], 'y');
+  FreeFileBuffer(big);
+  FreeFileBuffer(small);
+
+  constexpr long kPages = kLargePageSize / 4096;
+  EXPECT_GE(piece_faults, kPages);
+  EXPECT_GE(small_faults, kPages / 2);
+  if (!LargePagesOnRequest()) GTEST_SKIP() << "the system gives no large pages on request";
+  EXPECT_LE(large_faults, 4);
 }
 
 TEST(Files, ReplaceFileKeepsModeAndLink) {
