@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "cvw/byte_masks.h"
+#include "platform/report_output.h"
 
 namespace cvw {
 namespace {
@@ -86,7 +87,7 @@ class BlockWriter {
   // Writes the block up to `at`; returns the block's start.
   char* Flush(char* at) {
     if (at != buffer_.get())
-      std::fwrite(buffer_.get(), 1, static_cast<size_t>(at - buffer_.get()), stdout);
+      WriteReportBlock(stdout, buffer_.get(), static_cast<size_t>(at - buffer_.get()));
     return buffer_.get();
   }
 

@@ -73,11 +73,21 @@ void UseReportStream() {
   stdout = stream;
 }
 
+void WriteReportBlock(std::FILE* out, const char* data, size_t size) {
+  if (out != g_stream) {
+    std::fwrite(data, 1, size, out);
+    return;
+  }
+  std::fflush(out);
+  // A failure is kept in the sink, for EndReport.
+  WriteReport(&g_sink, data, size);
+}
+
 uint16_t EndReport(std::FILE* out, std::FILE* err, const char* message) {
   errno = 0;
   const bool flushed = std::fflush(out) == 0;
   const int flush_errno = errno;
-  if (!std::ferror(out)) return 0;
+  if (!std::ferror(out) && !(out == g_stream && g_sink.failed != 0)) return 0;
   uint16_t code = rc::kWriteFault;
   if (out == g_stream && g_sink.failed != 0) {
     code = g_sink.failed;
