@@ -328,61 +328,48 @@ int ListSource(const LineStore& store, const Settings& settings) {
       int first = len <= kFirstCellColumn ? kTextColumn + indent : kFirstCellColumn;
       while (line[first] == ' ') ++first;
       const bool text_first = line[first] != '\0';
-      bool end_found = false;
-      bool horizontal = false;
-      // A bracket runs from the enclosing level's cell to the right until it
-      // meets the text; past the end of the text the line grows with it.
-      for (int j = 0; j < kMarkCellsMax; ++j) {
-        char* cell = line + kFirstCellColumn + 2 * j;
-        if (!end_found && kFirstCellColumn + 2 * j + 3 >= first) {
-          if (text_first) break;
-          end_found = true;
-        }
-        if (end_found) {
-          cell[0] = ' ';
-          cell[1] = ' ';
-          cell[2] = '\0';
-          end = static_cast<int>(cell + 2 - line);
-        }
-        int mark;
-        bool last = false;
-        if (j < from - 1) {
-          mark = kVertical;
-        } else if (j == from - 1) {
-          if (kind != Span::kSame) {
-            mark = kVertical;
-          } else if (rec.flags & (kLfElse | kLfCase)) {
-            mark = kBranch;
-            horizontal = true;
-          } else {
-            mark = kVertical;
-            last = true;
-          }
-        } else if (j < to) {
-          mark = kind == Span::kOpen ? kTop : kBottom;
-          horizontal = true;
-        } else if (horizontal) {
-          if (text_first) {
-            // The stroke reaches the last cell whose look stays short of the
-            // text. A break's arrow may stand on it: loops that closed
-            // together leave their levels on the loop stack one line each.
-            const int reach = std::min(kMarkCellsMax - 1, (first - kFirstCellColumn - 4) / 2);
-            for (int k = j; k <= reach; ++k) {
-              std::memcpy(line + kFirstCellColumn + 2 * k, marks[kHorizontal], 2);
-            }
-            const int arrow = loop_stack[loop_top] - 1;
-            if ((rec.flags & kLfBreak) && arrow >= j && arrow <= reach) {
-              std::memcpy(line + kFirstCellColumn + 2 * arrow, marks[kArrow], 2);
-            }
-            break;
-          }
-          mark = kHorizontal;
+      // The cells whose four bytes from their column lie before `first`.
+      // Drawing stops at the text; past the end of the line it goes on, and
+      // the line grows with the cells drawn there.
+      const int before_first = std::max(0, (first - kFirstCellColumn - 2) / 2);
+      const int room = text_first ? std::min(kMarkCellsMax, before_first) : kMarkCellsMax;
+      // Vertical strokes of the enclosing levels, then the corners of the
+      // levels that open or close (or the branch of an else or case), then
+      // the horizontal run from them to the text; a line at the level of
+      // the line before without a branch ends with its own level's stroke.
+      int verticals = from;
+      int corners = to;
+      int mark = kind == Span::kOpen ? kTop : kBottom;
+      int cells = room;
+      if (kind == Span::kSame) {
+        if (rec.flags & (kLfElse | kLfCase)) {
+          verticals = level - 1;
+          mark = kBranch;
         } else {
-          break;
+          verticals = corners = cells = std::min(level, room);
         }
-        if ((rec.flags & kLfBreak) && j == loop_stack[loop_top] - 1) mark = kArrow;
-        std::memcpy(cell, marks[mark], 2);
-        if (last) break;
+      }
+      if (cells > 0) {
+        // Numbers of six digits and more leave no cell (the look meets
+        // them), so the cells stand in the blanks before the text column:
+        // eight of them can be written 16 bytes at once.
+        char* const cell = line + kFirstCellColumn;
+        const int shown = std::min(verticals, cells);
+        std::memcpy(cell, vertical_rows[std::min(shown, 8)].data(), 16);
+        for (int j = 8; j < shown; ++j) std::memcpy(cell + 2 * j, marks[kVertical], 2);
+        const int corner_end = std::min(corners, cells);
+        for (int j = shown; j < corner_end; ++j) std::memcpy(cell + 2 * j, marks[mark], 2);
+        for (int j = corner_end; j < cells; ++j) std::memcpy(cell + 2 * j, marks[kHorizontal], 2);
+        // A break's arrow stands in the cell of the loop or switch it
+        // leaves.
+        const int arrow = loop_stack[loop_top] - 1;
+        if ((rec.flags & kLfBreak) && arrow >= 0 && arrow < cells) {
+          std::memcpy(cell + 2 * arrow, marks[kArrow], 2);
+        }
+        if (cells > before_first) {
+          end = kFirstCellColumn + 2 * cells;
+          line[end] = '\0';
+        }
       }
     }
     if (rec.flags & (kLfGoto | kLfReturn)) std::memcpy(line + kFirstCellColumn, marks[kArrow], 2);
