@@ -25,6 +25,7 @@ const std::string kHeadingJ =
 std::string List(const std::string& source, uint8_t flags = 1, uint16_t tab = 8) {
   Settings s = test::MakeSettings('L', flags);
   s.tab_width = tab;
+  s.mark_calls = false;  // as the run of mode L scans
   LineStore store;
   LoadSourceText(source, &s, &store);
   testing::internal::CaptureStdout();

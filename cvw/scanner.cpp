@@ -274,6 +274,7 @@ struct LineScan {
   ModuleTable* modules;
   const std::array<Action, 256>* actions;
   int keyword_limit;
+  bool mark_calls;
   const unsigned char* begin;
   const unsigned char* end;
 };
@@ -313,7 +314,7 @@ const unsigned char* AfterPlainWord(const LineScan& ls, const unsigned char* p) 
 
 void EnterCall(const LineScan& ls, std::string_view word, const unsigned char* paren) {
   if (ls.rec->flags & kLfPreproc) return;
-  ls.rec->flags |= kLfCall;
+  if (ls.mark_calls) ls.rec->flags |= kLfCall;
   if (ls.modules != nullptr) {
     ls.modules->AddModuleRef(word, *ls.store, ls.index, static_cast<size_t>(paren - ls.begin),
                              ls.st->block_level);
@@ -541,7 +542,8 @@ class WholeTextScan {
       : store_(store),
         data_(reinterpret_cast<const unsigned char*>(store->text.data())),
         size_(store->text.size()),
-        keyword_limit_(settings.keyword_limit) {}
+        keyword_limit_(settings.keyword_limit),
+        mark_calls_(settings.mark_calls) {}
 
   void Run() {
     size_t pos = 0;
@@ -705,7 +707,9 @@ class WholeTextScan {
       }
       st_.last_keyword = 0;
       if (c == '(') {
-        if (!(flags_ & (kLfPreproc | kLfCall)) && CallParen(at)) flags_ |= kLfCall;
+        if (mark_calls_ && !(flags_ & (kLfPreproc | kLfCall)) && CallParen(at)) {
+          flags_ |= kLfCall;
+        }
         OpenParen(&st_, &paren_);
         continue;
       }
@@ -834,6 +838,7 @@ class WholeTextScan {
   const unsigned char* const data_;
   const size_t size_;
   const int keyword_limit_;
+  const bool mark_calls_;
   ScanState st_;
   Mode mode_ = Mode::kCode;
   size_t comment_floor_ = 0;
@@ -892,6 +897,7 @@ void ScanLine(LineStore* store, size_t index, ScanState* st, Settings* settings,
                     modules,
                     japanese ? &kActionsDouble : &kActionsSingle,
                     settings->keyword_limit,
+                    settings->mark_calls,
                     begin,
                     end};
   // Outside comments and constants only one fact about the byte before

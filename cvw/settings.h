@@ -36,6 +36,9 @@ struct Settings {
   bool high_density = false;
   uint8_t machine_mode = 1;
   int keyword_limit = kKeywordLimitOther;
+  // Whether the scanner marks the lines that call a function (kLfCall).
+  // The listing reads no such mark: mode L leaves them out.
+  bool mark_calls = true;
   std::string base_name;
   std::string file_name;
   std::string file_name2;

@@ -96,6 +96,7 @@ int RunViewer(const std::vector<std::string>& args) {
 
 static int RunMode(Settings& s) {
   s.keyword_limit = s.run_mode == 'L' ? kKeywordLimitListing : kKeywordLimitOther;
+  s.mark_calls = s.run_mode != 'L';
   switch (s.run_mode) {
     case 'L':
       return RunListing(&s);
