@@ -354,7 +354,10 @@ void* AllocLargeBuffer(size_t size) {
   if (size < kLargePageSize) return AllocFileBuffer(size);
   uint16_t fault_code = 0;
   if (fault::FailsNow(fault::Point::kAlloc, &fault_code)) return nullptr;
-  return std::aligned_alloc(kLargePageSize, (size + 4095) / 4096 * 4096);
+  // The size a whole number of the alignment, as aligned_alloc asks; the
+  // pages past the buffer are never touched and take no memory.
+  return std::aligned_alloc(kLargePageSize,
+                            (size + kLargePageSize - 1) / kLargePageSize * kLargePageSize);
 }
 
 void AskLargePages(void* buffer, size_t size) {

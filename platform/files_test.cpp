@@ -233,6 +233,19 @@ bool LargePagesOnRequest() {
          mode.find("[madvise]") != std::string::npos;
 }
 
+// The checked build's allocator places and maps buffers itself.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 long MinorFaults() {
   struct rusage usage;
   getrusage(RUSAGE_SELF, &usage);
@@ -271,6 +284,7 @@ TEST(Files, LargeBufferPiecesTakeOneFaultEach) {
   EXPECT_GE(piece_faults, kPages);
   EXPECT_GE(small_faults, kPages / 2);
   if (!LargePagesOnRequest()) GTEST_SKIP() << "the system gives no large pages on request";
+  if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer maps the buffer itself";
   EXPECT_LE(large_faults, 4);
 }
 
