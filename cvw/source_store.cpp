@@ -75,21 +75,23 @@ void BuildRecords(Settings* settings, LineStore* store, ModuleTable* modules) {
   // Lines of C average well over 16 bytes; the vector grows past a guess
   // that is short.
   store->records.reserve(size / 16 + 16);
-  // The records take large pages as far as they will likely fill them (a
-  // large page is filled in whole at its first touch): as many records as
-  // the first 64 KiB of text has line feeds for its size, rounded to whole
-  // large pages from three quarters of one up.
+  // The records take large pages as far as they will fill them (a large
+  // page is filled in whole at its first touch): the whole pages that nine
+  // tenths of as many records fill as the first 64 KiB of text has line
+  // feeds for its size. Not while the scan collects module references,
+  // which grow beside the records: a large page filled in whole at the
+  // first record would raise the peak of the two.
   const size_t sample = std::min<size_t>(size / 64 * 64, 64 * 1024);
-  if (sample > 0 && (size / 16 + 16) * sizeof(LineRecord) >= kLargePageSize) {
+  if (modules == nullptr && sample > 0 &&
+      (size / 16 + 16) * sizeof(LineRecord) >= kLargePageSize) {
     size_t feeds = 0;
     for (size_t base = 0; base < sample; base += 64) {
       feeds += static_cast<size_t>(std::popcount(LineFeedMask64(data + base)));
     }
-    const size_t expected = static_cast<size_t>(static_cast<double>(size) / sample * feeds) *
-                            sizeof(LineRecord);
-    const size_t pieces = (expected + kLargePageSize / 4) / kLargePageSize;
+    const double expected = 0.9 * static_cast<double>(size) / sample * feeds;
     AskLargePages(store->records.data(),
-                  std::min(pieces * kLargePageSize, store->records.capacity() * sizeof(LineRecord)));
+                  std::min(static_cast<size_t>(expected) * sizeof(LineRecord),
+                           store->records.capacity() * sizeof(LineRecord)));
   }
   if (ScanWholeText(store, settings, modules)) return;
   ScanState state;
