@@ -67,7 +67,7 @@ size_t FindLineFeed(const unsigned char* bytes, size_t pos, size_t limit) {
 // chain. The records' room is reserved.
 __attribute__((flatten)) void StoreWholeFile(const unsigned char* bytes, size_t eof_mark,
                                              size_t size, LineStore* store) {
-  std::vector<LineRecord>& recs = store->records;
+  auto& recs = store->records;
   LineRecord rec;
   rec.links = kLinkNext | kLinkPrev;
   uint32_t k = 1;
@@ -96,6 +96,19 @@ __attribute__((flatten)) void StoreWholeFile(const unsigned char* bytes, size_t 
   recs.back().links &= static_cast<uint8_t>(~kLinkNext);
 }
 
+// The records the range loop below can make for `slot`: one to begin with
+// and one more for each line it stores (of `lines` at most), so that a few
+// ranges of a big file reserve no more than their lines need.
+size_t RangeRecordBound(const CompareData& data, int slot, size_t lines) {
+  uint64_t bound = 1;
+  for (int j = 0; j < kRangeCount && (j == 0 || j <= data.LastRange); ++j) {
+    uint64_t start = data.ranges.Start(slot, j);
+    uint64_t end = data.ranges.End(slot, j);
+    if (start != 0 && start <= end) bound += std::min<uint64_t>(end - start + 1, lines);
+  }
+  return static_cast<size_t>(std::min<uint64_t>(bound, lines + 2));
+}
+
 void PrintMemoryError(const Io& io) { std::fprintf(io.err, "ZELCMP003 : MEMORY ALLOCATE ERROR\n"); }
 
 // Reads the whole file into a page-aligned buffer. `*size` gets the bytes
@@ -115,11 +128,14 @@ uint16_t ReadWholeFile(FileHandle handle, size_t limit, unsigned char** bytes, s
     capacity = static_cast<size_t>(status.size);
   }
   capacity += 1;
-  auto* buffer = static_cast<unsigned char*>(AllocFileBuffer(capacity));
+  auto* buffer = static_cast<unsigned char*>(AllocLargeBuffer(capacity));
   if (buffer == nullptr) {
     PrintMemoryError(io);
     return rc::kNotEnoughMemory;
   }
+  // The file fills the buffer it said it needs (the last byte, kept for
+  // growth, only in part).
+  AskLargePages(buffer, capacity - 1);
   size_t used = 0;
   for (;;) {
     if (used == capacity) {
@@ -127,7 +143,7 @@ uint16_t ReadWholeFile(FileHandle handle, size_t limit, unsigned char** bytes, s
       // The buffer grows up to the bound and no further.
       size_t bigger = capacity < limit / 2 ? capacity * 2 : limit;
       auto* grown =
-          capacity < limit ? static_cast<unsigned char*>(AllocFileBuffer(bigger)) : nullptr;
+          capacity < limit ? static_cast<unsigned char*>(AllocLargeBuffer(bigger)) : nullptr;
       if (grown == nullptr) {
         FreeFileBuffer(buffer);
         PrintMemoryError(io);
@@ -170,7 +186,7 @@ void LineStore::Release() {
   if (bytes_ != nullptr) FreeFileBuffer(bytes_);
   bytes_ = nullptr;
   size_ = 0;
-  std::vector<LineRecord>().swap(records);
+  decltype(records)().swap(records);
 }
 
 void ReleaseStore(int slot, CompareData* data) { data->stores[slot].Release(); }
@@ -203,15 +219,17 @@ uint16_t LoadFile(const char* name, int slot, CompareData* data, const Io& io,
   if (code != rc::kNotEnoughMemory) {
     try {
       const RangeTable& ranges = data->ranges;
-      std::vector<LineRecord>& recs = store.records;
+      auto& recs = store.records;
       // One record per line end, the final record and the chain starts.
       // Nothing after the first end-of-file mark is read.
       const void* mark = std::memchr(bytes, 0x1A, size);
       size_t eof_mark =
           mark ? static_cast<size_t>(static_cast<const unsigned char*>(mark) - bytes) : size;
       size_t line_ends = CountLineFeeds(bytes, eof_mark);
-      recs.reserve(line_ends + 3);
       if (ranges.Start(slot, 0) == 1 && ranges.End(slot, 0) == kWholeFile) {
+        // Every record reserved is made.
+        recs.reserve(line_ends + 1);
+        AskLargePages(recs.data(), recs.capacity() * sizeof(LineRecord));
         StoreWholeFile(bytes, eof_mark, size, &store);
         data->ListHeads[slot][0] = 0;
         if (stack_line == StackLine::kPrint) {
@@ -219,6 +237,7 @@ uint16_t LoadFile(const char* name, int slot, CompareData* data, const Io& io,
         }
         return code;
       }
+      recs.reserve(RangeRecordBound(*data, slot, line_ends + 1));
 
       uint32_t k = 1;
       int j = 0;

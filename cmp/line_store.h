@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
+
 namespace zelcmp {
 
 // "No record": the end of a chain, a line without partner.
@@ -57,7 +59,7 @@ class LineStore {
   LineStore& operator=(const LineStore&) = delete;
   ~LineStore();
 
-  std::vector<LineRecord> records;
+  std::vector<LineRecord, LargeBufferAllocator<LineRecord>> records;
 
   LineRecord& operator[](uint32_t index) { return records[index]; }
   const LineRecord& operator[](uint32_t index) const { return records[index]; }
@@ -71,7 +73,7 @@ class LineStore {
 
   // The text of a record; its byte at length - 1 is the (virtual) NUL.
   const unsigned char* Text(const LineRecord& r) const { return bytes_ + r.text; }
-  // Takes ownership of a file buffer (from AllocFileBuffer).
+  // Takes ownership of a file buffer (from AllocFileBuffer or AllocLargeBuffer).
   void Adopt(unsigned char* bytes, size_t size);
   void Release();
 

@@ -17,6 +17,7 @@ struct Loaded {
   std::string err;
   std::vector<std::string> texts;  // the chain of range 0, with line ends
   std::vector<uint32_t> numbers;
+  size_t spare = 0;  // room reserved for records and not used
 
   Loaded(const std::string& path, uint32_t start = 1, uint32_t end = kWholeFile,
          size_t bound = kMaxFileBytes) {
@@ -33,6 +34,7 @@ struct Loaded {
       texts.emplace_back(reinterpret_cast<const char*>(store.Text(store[r])), store[r].length - 1);
       numbers.push_back(store[r].lineNo);
     }
+    spare = store.records.capacity() - store.records.size();
   }
 };
 
@@ -63,12 +65,28 @@ TEST(LineStore, SplitsAtLineFeedsAndEndOfFileMarks) {
        std::string(20000, 'z') + "\nq",
        {std::string(20000, 'z') + "\n", "q"}},
       {"NUL bytes are text", std::string("a\0b\n", 4), {std::string("a\0b\n", 4), ""}},
+      {"line ends at the last byte of 64 and the first of the next",
+       std::string(63, 'a') + "\n\n" + std::string(62, 'b') + "\nc",
+       {std::string(63, 'a') + "\n", "\n", std::string(62, 'b') + "\n", "c"}},
+      {"0x1A after the first 64 bytes",
+       std::string(100, 'x') + "\ny\x1A" "z\n",
+       {std::string(100, 'x') + "\n", "y\x1A"}},
+      {"more line feeds than a byte lane counts, then 0x1A",
+       std::string(64 * 63 * 3, '\n') + "\x1A\n",
+       [] {
+         std::vector<std::string> lines(64 * 63 * 3, "\n");
+         lines.push_back("\x1A");
+         return lines;
+       }()},
   };
   TempDir dir;
   for (const auto& c : kCases) {
     Loaded loaded(dir.Write("f", c.bytes));
     EXPECT_EQ(loaded.code, 0) << c.name;
     EXPECT_EQ(loaded.texts, c.lines) << c.name;
+    // The lines were counted right before the records were made: no room
+    // grown on the way, none left over.
+    EXPECT_EQ(loaded.spare, 0u) << c.name;
     EXPECT_EQ(loaded.err, "ENDED DATA STACK 1\n") << c.name;
     for (size_t i = 0; i < loaded.numbers.size(); ++i)
       EXPECT_EQ(loaded.numbers[i], i + 1) << c.name;
@@ -81,6 +99,8 @@ TEST(LineStore, LoadsOnlyTheRangesLines) {
   Loaded middle(path, 3, 5);
   EXPECT_EQ(middle.texts, (std::vector<std::string>{"3\n", "4\n", "5\n"}));
   EXPECT_EQ(middle.numbers, (std::vector<uint32_t>{3, 4, 5}));
+  // Room for the range's records, not for every line of the file.
+  EXPECT_LE(middle.spare, 1u);
   Loaded tail(path, 9, 20);
   EXPECT_EQ(tail.texts, (std::vector<std::string>{"9\n", "10\n", ""}));
   EXPECT_EQ(tail.numbers, (std::vector<uint32_t>{9, 10, 11}));
