@@ -7,6 +7,10 @@
 
 #include "platform/dos.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zelcmp {
 namespace {
 
@@ -24,6 +28,72 @@ size_t LineEnd(const unsigned char* bytes, size_t pos, size_t eof_mark, size_t s
   return eof_mark < size ? eof_mark : size;
 }
 
+// What the whole-file loader needs to know before it makes records: where
+// the first end-of-file mark stands (`size` when there is none) and how many
+// line feeds come in front of it.
+struct FileShape {
+  size_t eof_mark;
+  size_t line_ends;
+};
+
+#if defined(__SSE2__)
+// Bit i is set where byte i of the 64 at `p` is a line feed.
+inline uint64_t LineFeedMask64(const unsigned char* p) {
+  const __m128i lf = _mm_set1_epi8('\n');
+  uint64_t mask = 0;
+  for (int i = 0; i < 4; ++i) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+    auto bits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
+    mask |= static_cast<uint64_t>(bits) << (16 * i);
+  }
+  return mask;
+}
+
+// The shape of the file, 64 bytes at a step: the line feeds are counted in
+// byte lanes (each lane gains at most 4 a step, so they are summed up every
+// 63 steps, before one can pass 255), and the step that holds the mark is
+// counted by bytes up to it.
+FileShape ShapeOf(const unsigned char* bytes, size_t size) {
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i mark = _mm_set1_epi8(0x1A);
+  const __m128i zero = _mm_setzero_si128();
+  __m128i total = zero;  // two 64-bit sums
+  size_t pos = 0;
+  while (pos + 64 <= size) {
+    __m128i lanes = zero;
+    bool marked = false;
+    for (int step = 0; step < 63 && pos + 64 <= size; ++step) {
+      const auto* p = reinterpret_cast<const __m128i*>(bytes + pos);
+      __m128i v0 = _mm_loadu_si128(p);
+      __m128i v1 = _mm_loadu_si128(p + 1);
+      __m128i v2 = _mm_loadu_si128(p + 2);
+      __m128i v3 = _mm_loadu_si128(p + 3);
+      __m128i marks = _mm_or_si128(
+          _mm_or_si128(_mm_cmpeq_epi8(v0, mark), _mm_cmpeq_epi8(v1, mark)),
+          _mm_or_si128(_mm_cmpeq_epi8(v2, mark), _mm_cmpeq_epi8(v3, mark)));
+      if (_mm_movemask_epi8(marks) != 0) {
+        marked = true;
+        break;
+      }
+      // A line feed compares as -1, so subtracting counts it.
+      lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(v0, lf));
+      lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(v1, lf));
+      lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(v2, lf));
+      lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(v3, lf));
+      pos += 64;
+    }
+    total = _mm_add_epi64(total, _mm_sad_epu8(lanes, zero));
+    if (marked) break;
+  }
+  auto count = static_cast<size_t>(_mm_cvtsi128_si64(total)) +
+               static_cast<size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(total, total)));
+  for (; pos < size; ++pos) {
+    if (bytes[pos] == 0x1A) return {pos, count};
+    count += bytes[pos] == '\n';
+  }
+  return {size, count};
+}
+#else
 // The line feeds among `size` bytes, eight bytes at a step.
 size_t CountLineFeeds(const unsigned char* bytes, size_t size) {
   constexpr uint64_t kOnes = 0x0101010101010101ULL;
@@ -44,21 +114,19 @@ size_t CountLineFeeds(const unsigned char* bytes, size_t size) {
   return count;
 }
 
-// The first line feed in [pos, limit), or limit: eight bytes at a step
-// (the lowest byte whose difference from a line feed is zero marks it).
-size_t FindLineFeed(const unsigned char* bytes, size_t pos, size_t limit) {
-  constexpr uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr uint64_t kHigh = 0x8080808080808080ULL;
-  for (; pos + 8 <= limit; pos += 8) {
-    uint64_t word;
-    std::memcpy(&word, bytes + pos, 8);
-    uint64_t x = word ^ (kOnes * '\n');
-    uint64_t zero = (x - kOnes) & ~x & kHigh;
-    if (zero != 0) return pos + static_cast<size_t>(std::countr_zero(zero)) / 8;
-  }
-  while (pos < limit && bytes[pos] != '\n') ++pos;
-  return pos;
+inline uint64_t LineFeedMask64(const unsigned char* p) {
+  uint64_t mask = 0;
+  for (int i = 0; i < 64; ++i) mask |= static_cast<uint64_t>(p[i] == '\n') << i;
+  return mask;
 }
+
+FileShape ShapeOf(const unsigned char* bytes, size_t size) {
+  const void* mark = std::memchr(bytes, 0x1A, size);
+  size_t eof_mark =
+      mark ? static_cast<size_t>(static_cast<const unsigned char*>(mark) - bytes) : size;
+  return {eof_mark, CountLineFeeds(bytes, eof_mark)};
+}
+#endif
 
 // The records of a file loaded whole, as the range loop below makes them
 // for one range that covers every line: a record per line end (its text up
@@ -68,29 +136,39 @@ size_t FindLineFeed(const unsigned char* bytes, size_t pos, size_t limit) {
 __attribute__((flatten)) void StoreWholeFile(const unsigned char* bytes, size_t eof_mark,
                                              size_t size, LineStore* store) {
   auto& recs = store->records;
-  LineRecord rec;
-  rec.links = kLinkNext | kLinkPrev;
   uint32_t k = 1;
   size_t pos = 0;
-  for (;;) {
+  // Each record is written where it stays: one put together on the stack
+  // and copied costs a stall on every line (its fields are stored one by
+  // one and read back as a whole).
+  auto add = [&](uint32_t length) {
+    LineRecord& rec = recs.emplace_back();
     rec.lineNo = k;
     rec.text = static_cast<uint32_t>(pos);
-    if (pos == size) {
-      rec.length = 1;
-      recs.push_back(rec);
-      break;
-    }
-    size_t end = FindLineFeed(bytes, pos, eof_mark);
-    if (end == eof_mark && eof_mark == size) {
-      rec.length = static_cast<uint32_t>(size - pos) + 1;
-      recs.push_back(rec);
-      break;
-    }
-    rec.length = static_cast<uint32_t>(end + 1 - pos) + 1;
-    recs.push_back(rec);
+    rec.length = length;
+    rec.links = kLinkNext | kLinkPrev;
+  };
+  auto line_to = [&](size_t end) {
+    add(static_cast<uint32_t>(end + 2 - pos));
     ++k;
     pos = end + 1;
-    if (end == eof_mark) break;
+  };
+  // The line feeds of each 64 bytes come as the set bits of a mask, so the
+  // loop does not stop at every byte, nor guess wrong at every line end.
+  size_t block = 0;
+  for (; block + 64 <= eof_mark; block += 64) {
+    for (uint64_t bits = LineFeedMask64(bytes + block); bits != 0; bits &= bits - 1) {
+      line_to(block + static_cast<size_t>(std::countr_zero(bits)));
+    }
+  }
+  for (; block < eof_mark; ++block) {
+    if (bytes[block] == '\n') line_to(block);
+  }
+  if (eof_mark < size) {
+    // The last line ends with the mark, which is part of its text.
+    line_to(eof_mark);
+  } else {
+    add(static_cast<uint32_t>(size - pos) + 1);
   }
   recs.front().links &= static_cast<uint8_t>(~kLinkPrev);
   recs.back().links &= static_cast<uint8_t>(~kLinkNext);
@@ -222,13 +300,11 @@ uint16_t LoadFile(const char* name, int slot, CompareData* data, const Io& io,
       auto& recs = store.records;
       // One record per line end, the final record and the chain starts.
       // Nothing after the first end-of-file mark is read.
-      const void* mark = std::memchr(bytes, 0x1A, size);
-      size_t eof_mark =
-          mark ? static_cast<size_t>(static_cast<const unsigned char*>(mark) - bytes) : size;
-      size_t line_ends = CountLineFeeds(bytes, eof_mark);
+      FileShape shape = ShapeOf(bytes, size);
+      size_t eof_mark = shape.eof_mark;
       if (ranges.Start(slot, 0) == 1 && ranges.End(slot, 0) == kWholeFile) {
         // Every record reserved is made.
-        recs.reserve(line_ends + 1);
+        recs.reserve(shape.line_ends + 1);
         AskLargePages(recs.data(), recs.capacity() * sizeof(LineRecord));
         StoreWholeFile(bytes, eof_mark, size, &store);
         data->ListHeads[slot][0] = 0;
@@ -237,7 +313,7 @@ uint16_t LoadFile(const char* name, int slot, CompareData* data, const Io& io,
         }
         return code;
       }
-      recs.reserve(RangeRecordBound(*data, slot, line_ends + 1));
+      recs.reserve(RangeRecordBound(*data, slot, shape.line_ends + 1));
 
       uint32_t k = 1;
       int j = 0;
