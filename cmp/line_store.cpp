@@ -136,22 +136,26 @@ FileShape ShapeOf(const unsigned char* bytes, size_t size) {
 __attribute__((flatten)) void StoreWholeFile(const unsigned char* bytes, size_t eof_mark,
                                              size_t size, LineStore* store) {
   auto& recs = store->records;
+  // Records are made in a small batch that stays in the cache, where only
+  // the fields that differ from line to line are written, and the batch is
+  // copied to the store as a whole: made one by one in the store, every
+  // record costs the store's bookkeeping and a write of all its fields.
+  constexpr int kBatch = 128;
+  LineRecord batch[kBatch];
+  for (LineRecord& rec : batch) rec.links = kLinkNext | kLinkPrev;
+  int used = 0;
   uint32_t k = 1;
   size_t pos = 0;
-  // Each record is written where it stays: one put together on the stack
-  // and copied costs a stall on every line (its fields are stored one by
-  // one and read back as a whole).
-  auto add = [&](uint32_t length) {
-    LineRecord& rec = recs.emplace_back();
-    rec.lineNo = k;
-    rec.text = static_cast<uint32_t>(pos);
-    rec.length = length;
-    rec.links = kLinkNext | kLinkPrev;
-  };
   auto line_to = [&](size_t end) {
-    add(static_cast<uint32_t>(end + 2 - pos));
-    ++k;
+    LineRecord& rec = batch[used];
+    rec.lineNo = k++;
+    rec.text = static_cast<uint32_t>(pos);
+    rec.length = static_cast<uint32_t>(end + 2 - pos);
     pos = end + 1;
+    if (++used == kBatch) {
+      recs.insert(recs.end(), batch, batch + kBatch);
+      used = 0;
+    }
   };
   // The line feeds of each 64 bytes come as the set bits of a mask, so the
   // loop does not stop at every byte, nor guess wrong at every line end.
@@ -168,8 +172,11 @@ __attribute__((flatten)) void StoreWholeFile(const unsigned char* bytes, size_t 
     // The last line ends with the mark, which is part of its text.
     line_to(eof_mark);
   } else {
-    add(static_cast<uint32_t>(size - pos) + 1);
+    // The last line without a line end, or the empty final record: its
+    // text runs to the end of the file (size - 1 wraps for an empty one).
+    line_to(size - 1);
   }
+  recs.insert(recs.end(), batch, batch + used);
   recs.front().links &= static_cast<uint8_t>(~kLinkPrev);
   recs.back().links &= static_cast<uint8_t>(~kLinkNext);
 }
