@@ -18,7 +18,7 @@ namespace {
 constexpr uint16_t kDenyReadWrite = 0x10;
 // Reads go in pieces of this size into one page-aligned buffer that holds
 // the whole file; records point into it, so no line is copied.
-constexpr uint32_t kReadPiece = 1u << 20;
+constexpr uint32_t kReadPiece = 1u << 18;
 
 // Where the line at `pos` ends: its line feed, the end-of-file mark, or
 // `size` when the file ends first.
@@ -202,7 +202,18 @@ void PrintMemoryError(const Io& io) { std::fprintf(io.err, "ZELCMP003 : MEMORY A
 // its size before a byte is read, any other input (a pipe, a device) as
 // soon as that many bytes have come, so endless input stops there.
 uint16_t ReadWholeFile(FileHandle handle, size_t limit, unsigned char** bytes, size_t* size,
-                       const Io& io) {
+                       FileShape* shape, const Io& io) {
+  // Each piece is measured as soon as it has come, while it is still in the
+  // cache.
+  bool marked = false;
+  *shape = {0, 0};
+  auto measure = [&](const unsigned char* piece, size_t at, size_t count) {
+    if (marked) return;
+    FileShape part = ShapeOf(piece, count);
+    shape->line_ends += part.line_ends;
+    marked = part.eof_mark < count;
+    shape->eof_mark = at + part.eof_mark;
+  };
   FileStatus status;
   size_t capacity = 0;
   if (DosQFileInfo(handle, 1, &status) == 0) {
@@ -249,6 +260,7 @@ uint16_t ReadWholeFile(FileHandle handle, size_t limit, unsigned char** bytes, s
       *size = used;
       return code;
     }
+    measure(buffer + used, used, done);
     used += done;
     if (done < want) break;
   }
@@ -292,7 +304,8 @@ uint16_t LoadFile(const char* name, int slot, CompareData* data, const Io& io,
   }
   unsigned char* bytes = nullptr;
   size_t size = 0;
-  code = ReadWholeFile(handle, data->MaxFileBytes, &bytes, &size, io);
+  FileShape shape;
+  code = ReadWholeFile(handle, data->MaxFileBytes, &bytes, &size, &shape, io);
   DosClose(handle);
   if (bytes != nullptr) store.Adopt(bytes, size);
 
@@ -307,7 +320,6 @@ uint16_t LoadFile(const char* name, int slot, CompareData* data, const Io& io,
       auto& recs = store.records;
       // One record per line end, the final record and the chain starts.
       // Nothing after the first end-of-file mark is read.
-      FileShape shape = ShapeOf(bytes, size);
       size_t eof_mark = shape.eof_mark;
       if (ranges.Start(slot, 0) == 1 && ranges.End(slot, 0) == kWholeFile) {
         // Every record reserved is made.

@@ -71,6 +71,17 @@ TEST(LineStore, SplitsAtLineFeedsAndEndOfFileMarks) {
       {"0x1A after the first 64 bytes",
        std::string(100, 'x') + "\ny\x1A" "z\n",
        {std::string(100, 'x') + "\n", "y\x1A"}},
+      {"lines over several read pieces, then 0x1A",
+       [] {
+         std::string text;
+         for (int i = 0; i < 3000; ++i) text += std::string(99, 'x') + "\n";
+         return text + "\x1A" "after\n";
+       }(),
+       [] {
+         std::vector<std::string> lines(3000, std::string(99, 'x') + "\n");
+         lines.push_back("\x1A");
+         return lines;
+       }()},
       {"more line feeds than a byte lane counts, then 0x1A",
        std::string(64 * 63 * 3, '\n') + "\x1A\n",
        [] {
