@@ -56,6 +56,12 @@ class LineIndex {
   static constexpr uint32_t kRareAhead = 255;
   // Powers of the window hash base kept in a table.
   static constexpr size_t kPowers = 1024;
+  // A window list by level (1 and up) and number; level 0 names none (a
+  // class list, or no list).
+  struct ListRef {
+    int level = 0;
+    uint32_t id = kNone;
+  };
 
   LineIndex(const LineStore& olds, const LineStore& news, ListKeying keying)
       : old_(olds),
@@ -117,6 +123,7 @@ class LineIndex {
   void Touch(uint32_t s) {
     uint16_t before = run_[s];
     SetRun(s);
+    if (span_levels_ != 0) [[unlikely]] LowerSpans(s);
     if (!keyed_lines_.empty()) [[unlikely]] {
       if (run_[s] != before && (Keyable(before) || Keyable(run_[s])) &&
           (keyed_lines_[s >> 6] >> (s & 63) & 1) != 0) {
@@ -336,6 +343,75 @@ class LineIndex {
     return (heads_[pick].at++)->pos;
   }
 
+  // Stretch summaries of window lists that walks pass over again and
+  // again. A block from new line s beats `best` only when the best + 1
+  // lines from s all have run lengths below the block's length, which is
+  // below old_left (the block cannot reach the next old line no new line
+  // equals); the window of an entry of the list lies inside those lines
+  // (Candidates). So an entry whose window holds a line in a block of
+  // old_left lines or more cannot win, and the walk passes over every 64
+  // entries (a chunk) whose windows all hold such a line, and every 64
+  // chunks (a group) alike. Each chunk and group keeps a bound that is never
+  // above the least, over its entries, of the longest run length in the
+  // entry's window: a line's run length that changes lowers the bounds of
+  // the chunks whose entries' windows hold it to it at once, and marks them
+  // stale; a walk that finds a stale bound too low to pass takes it anew.
+
+  // The summary of window list `list`, or kNone while it has none: one is
+  // made once the walks over the list have passed over kWalksBeforeSpans
+  // times its length (CountSpanWalk), or at the list's first walk with
+  // ListKeying::kAtOnce.
+  uint32_t SpanOf(ListRef list) {
+    if (list.level == 0) return kNone;
+    const Level& lv = levels_[list.level];
+    if (list.id < lv.spans.size() && lv.spans[list.id] != kNone) return lv.spans[list.id];
+    if (walks_before_keying_ != 0) return kNone;
+    return Summarize(list);
+  }
+  // Adds `passed` entries that a walk over list `list` (without a summary)
+  // passed over to its count; summarizes it once the count is
+  // kWalksBeforeSpans times its length.
+  void CountSpanWalk(ListRef list, uint64_t passed) {
+    if (list.level == 0) return;
+    uint64_t& walked = span_walked_[uint64_t{static_cast<uint32_t>(list.level)} << 32 | list.id];
+    walked += passed;
+    if (walked > kWalksBeforeSpans * uint64_t{levels_[list.level].sizes[list.id]}) {
+      span_walked_.erase(uint64_t{static_cast<uint32_t>(list.level)} << 32 | list.id);
+      Summarize(list);
+    }
+  }
+  // The first entry of the list of summary `span` from `at` on that the
+  // summary does not pass over for a block search whose blocks are shorter
+  // than old_left lines (the list's end when it passes over all).
+  const uint32_t* PassSpans(uint32_t span, const uint32_t* at, uint32_t old_left) {
+    const Span& sp = spans_[span];
+    size_t k = static_cast<size_t>(at - sp.start);
+    while (k < sp.size) {
+      uint32_t group = sp.first_group + static_cast<uint32_t>(k >> 12);
+      if (group_low_[group] < old_left && group_stale_[group] != 0) {
+        uint32_t first = sp.first_chunk + static_cast<uint32_t>(k >> 12 << 6);
+        uint32_t chunks_end = sp.first_chunk + static_cast<uint32_t>((sp.size + 63) >> 6);
+        uint32_t last = std::min(first + 64, chunks_end);
+        group_low_[group] = *std::min_element(chunk_low_.begin() + first, chunk_low_.begin() + last);
+        group_stale_[group] = 0;
+      }
+      if (group_low_[group] >= old_left) {
+        k = (k | 4095) + 1;
+        continue;
+      }
+      uint32_t chunk = sp.first_chunk + static_cast<uint32_t>(k >> 6);
+      if (chunk_low_[chunk] < old_left && chunk_stale_[chunk] != 0) TakeChunk(sp, chunk);
+      if (chunk_low_[chunk] >= old_left) {
+        k = (k | 63) + 1;
+        continue;
+      }
+      break;
+    }
+    return sp.start + std::min(k, sp.size);
+  }
+  // The first entry of the list of summary `span`.
+  const uint32_t* SpanStart(uint32_t span) const { return spans_[span].start; }
+
   // The hash of the old window at r, kept while its size stays.
   struct OldWindow {
     uint32_t size = 0;
@@ -369,8 +445,11 @@ class LineIndex {
   // list is long, where it ends at r + best: a run of common lines (closing
   // braces and returns) gives long lists for its first lines, while the
   // window that reaches into the following text is rare.
+  // *list names the window list (none for a class list): its windows lie
+  // inside the best + 1 lines from each start, as PassSpans needs.
   void Candidates(uint32_t r, uint32_t best, uint32_t from, const uint32_t** first,
-                  const uint32_t** last, uint32_t* shift) {
+                  const uint32_t** last, uint32_t* shift, ListRef* list) {
+    *list = ListRef();
     // A line of the window that few new lines equal names every start at
     // once: its class's list, each entry less the line's offset. A line of
     // a text's own (a name, a comment) stands within a few lines of most
@@ -386,26 +465,32 @@ class LineIndex {
       return;
     }
     int level = LevelFor(best + 1);
-    Bucket(level, r, from, first, last);
+    *list = Bucket(level, r, from, first, last);
     *shift = 0;
     uint32_t end_shift = best + 1 - kWidth[level];
-    if (end_shift == 0 || static_cast<size_t>(*last - *first) <= kShortList) return;
-    const uint32_t* lo;
-    const uint32_t* hi;
-    Bucket(level, r + end_shift, from + end_shift, &lo, &hi);
-    if (hi - lo < *last - *first) {
-      *first = lo;
-      *last = hi;
-      *shift = end_shift;
+    if (end_shift != 0 && static_cast<size_t>(*last - *first) > kShortList) {
+      const uint32_t* lo;
+      const uint32_t* hi;
+      ListRef end_list = Bucket(level, r + end_shift, from + end_shift, &lo, &hi);
+      if (hi - lo < *last - *first) {
+        *first = lo;
+        *last = hi;
+        *shift = end_shift;
+        *list = end_list;
+      }
     }
   }
 
   // New-line positions from `from` on, ascending, that include every new
   // line whose window of level `level` equals the old window at `r`.
-  void Bucket(int level, uint32_t r, uint32_t from, const uint32_t** first, const uint32_t** last) {
+  // Returns the window list's level and number (none for a class list or
+  // no list).
+  ListRef Bucket(int level, uint32_t r, uint32_t from, const uint32_t** first,
+                 const uint32_t** last) {
     static const uint32_t kEmpty = 0;
     const uint32_t* lo = &kEmpty;
     const uint32_t* hi = &kEmpty;
+    ListRef list;
     uint32_t c = old_class_[r];
     if (c != kNone) {
       lo = class_pos_.data() + class_start_[c];
@@ -415,20 +500,105 @@ class LineIndex {
       for (int k = 1; k <= level && static_cast<size_t>(hi - lo) > kShortList; ++k) {
         if (static_cast<uint64_t>(r) + kWidth[k] > old_class_.size()) {
           lo = hi = &kEmpty;
+          list = ListRef();
           break;
         }
         parent = ListOf(k, r, parent, lo, hi);
         std::tie(lo, hi) = ListEntries(k, parent);
+        list = {k, parent};
       }
     }
     *first = std::lower_bound(lo, hi, from);
     *last = hi;
+    return list;
   }
 
  private:
   // Walks over a two-line window's list that have passed over this many
   // times its length key the list (FirstTakenMatch).
   static constexpr uint64_t kWalksBeforeKeying = 32;
+  // Walks over a window list that have passed over this many times its
+  // length give it a stretch summary (CountSpanWalk).
+  static constexpr uint64_t kWalksBeforeSpans = 8;
+
+  // The stretch summary of one window list: its entries, the width of its
+  // windows, and where its chunks and groups stand in chunk_low_ and
+  // group_low_.
+  struct Span {
+    const uint32_t* start;
+    size_t size;
+    uint32_t width;
+    uint32_t first_chunk;
+    uint32_t first_group;
+  };
+
+  // Makes the summary of window list `list` (its bounds taken at first use)
+  // and returns its number.
+  uint32_t Summarize(ListRef list) {
+    Level& lv = levels_[list.level];
+    auto [from, to] = ListEntries(list.level, list.id);
+    Span sp{from, static_cast<size_t>(to - from), kWidth[list.level],
+            static_cast<uint32_t>(chunk_low_.size()), static_cast<uint32_t>(group_low_.size())};
+    size_t chunks = (sp.size + 63) / 64;
+    size_t groups = (chunks + 63) / 64;
+    chunk_low_.resize(chunk_low_.size() + chunks, 0);
+    chunk_stale_.resize(chunk_stale_.size() + chunks, 1);
+    for (size_t c = 0; c < chunks; ++c) {
+      chunk_group_.push_back(sp.first_group + static_cast<uint32_t>(c / 64));
+    }
+    group_low_.resize(group_low_.size() + groups, 0);
+    group_stale_.resize(group_stale_.size() + groups, 1);
+    std::vector<uint32_t>& chunk_of = chunk_of_[list.level];
+    if (chunk_of.empty()) chunk_of.assign(new_class_.size(), kNone);
+    for (size_t e = 0; e < sp.size; ++e) {
+      chunk_of[from[e]] = sp.first_chunk + static_cast<uint32_t>(e / 64);
+    }
+    span_levels_ |= 1u << list.level;
+    if (lv.spans.size() <= list.id) lv.spans.resize(lv.starts.size(), kNone);
+    uint32_t span = static_cast<uint32_t>(spans_.size());
+    lv.spans[list.id] = span;
+    spans_.push_back(sp);
+    return span;
+  }
+
+  // Lowers the bounds of the chunks whose entries' windows hold new line
+  // t to its run length, and marks them stale.
+  void LowerSpans(uint32_t t) {
+    uint32_t run = Run(t);
+    for (int k = 1; k < kLevels; ++k) {
+      if ((span_levels_ >> k & 1) == 0) continue;
+      const uint32_t* chunk_of = chunk_of_[k].data();
+      for (uint32_t e = t >= kWidth[k] - 1 ? t - (kWidth[k] - 1) : 0; e <= t; ++e) {
+        uint32_t c = chunk_of[e];
+        if (c == kNone) continue;
+        chunk_low_[c] = std::min(chunk_low_[c], run);
+        chunk_stale_[c] = 1;
+        uint32_t g = chunk_group_[c];
+        group_low_[g] = std::min(group_low_[g], run);
+      }
+    }
+  }
+
+  // Takes the bound of chunk `chunk` of summary sp anew: the least, over
+  // its entries, of the longest run length in the entry's window (an entry
+  // is left as soon as one of its lines is no shorter than the least so
+  // far). Its group's bound may then be too low: marked stale.
+  void TakeChunk(const Span& sp, uint32_t chunk) {
+    size_t first = size_t{chunk - sp.first_chunk} * 64;
+    const uint32_t* at = sp.start + first;
+    const uint32_t* end = sp.start + std::min(first + 64, sp.size);
+    uint32_t low = ~uint32_t{0};
+    for (; at != end; ++at) {
+      uint32_t longest = 0;
+      for (uint32_t j = 0; j < sp.width && longest < low; ++j) {
+        longest = std::max(longest, Run(*at + j));
+      }
+      low = std::min(low, longest);
+    }
+    chunk_low_[chunk] = low;
+    chunk_stale_[chunk] = 0;
+    group_stale_[chunk_group_[chunk]] = 1;
+  }
 
   // A line of a keyed list: ordered by list, run length, the hash of the run
   // length + 1 lines from the line, and position.
@@ -557,6 +727,9 @@ class LineIndex {
     std::vector<const uint32_t*> starts;  // of each list
     std::vector<uint32_t> sizes;
     std::vector<uint32_t> parents;
+    // The stretch summary of each list (SpanOf), or kNone; empty until the
+    // level's first summary, and from then on as long as starts.
+    std::vector<uint32_t> spans;
     // Whether all the windows of a parent (by number) have lists.
     std::vector<bool> split;
     std::vector<std::unique_ptr<uint32_t[]>> pieces;
@@ -591,6 +764,7 @@ class LineIndex {
       used += size;
       Place(Slot(key, static_cast<uint32_t>(starts.size())));
       starts.push_back(list);
+      if (!spans.empty()) spans.push_back(kNone);
       sizes.push_back(size);
       parents.push_back(parent);
       return list;
@@ -974,6 +1148,21 @@ class LineIndex {
   uint32_t taken_group_ = kNone;
   // The lines passed over so far by the walks over each list not keyed.
   std::unordered_map<uint32_t, uint64_t> walked_;
+  // Stretch summaries (PassSpans): the lists, the bound and staleness of
+  // each chunk and group, each chunk's group, and for each level that has
+  // summaries (a bit in span_levels_) the chunk of each new line that is
+  // an entry of a summarized list there, or kNone. span_walked_ counts the
+  // entries passed over by walks over each list (level << 32 | number) not
+  // yet summarized.
+  std::vector<Span> spans_;
+  std::vector<uint32_t> chunk_low_;
+  std::vector<uint8_t> chunk_stale_;
+  std::vector<uint32_t> chunk_group_;
+  std::vector<uint32_t> group_low_;
+  std::vector<uint8_t> group_stale_;
+  std::vector<uint32_t> chunk_of_[kLevels];
+  uint32_t span_levels_ = 0;
+  std::unordered_map<uint64_t, uint64_t> span_walked_;
 };
 
 namespace {
@@ -1169,7 +1358,31 @@ void Matcher::MatchRange(int i) {
       while (usable < length && index.Run(s + usable) < length) ++usable;
       return usable > best && rr.lineNo != news[s].partnerLineNo ? usable : 0;
     };
-    index.Candidates(r, best, n_head, &at, &stop, &shift);
+    // The window list walked (none for a class list), its stretch summary
+    // (LineIndex::PassSpans) or kNone, the chunk of it last looked at, and
+    // where the walk over it began.
+    LineIndex::ListRef list;
+    uint32_t span = kNone;
+    const uint32_t* span_start = nullptr;
+    constexpr size_t kNoChunk = ~size_t{0};
+    size_t span_chunk = kNoChunk;
+    const uint32_t* walk_from = nullptr;
+    auto narrow = [&](uint32_t from) {
+      index.Candidates(r, best, from, &at, &stop, &shift, &list);
+      span = index.SpanOf(list);
+      if (span != kNone) span_start = index.SpanStart(span);
+      span_chunk = kNoChunk;
+      walk_from = at;
+    };
+    // A walk over a list without a summary that passed over more than a
+    // short list's entries counts them towards one.
+    auto end_walk = [&]() {
+      if (span == kNone && static_cast<size_t>(at - walk_from) > LineIndex::kShortList) {
+        index.CountSpanWalk(list, static_cast<uint64_t>(at - walk_from));
+      }
+      walk_from = at;
+    };
+    narrow(n_head);
     if (best == 0 && static_cast<size_t>(stop - at) > LineIndex::kShortList) {
       // A first match among many equal lines: walking them all would pass
       // over every line already taken, again for each old line of the text.
@@ -1193,10 +1406,11 @@ void Matcher::MatchRange(int i) {
         first_usable = taken_usable;
       }
       at = stop;
+      walk_from = at;
       if (first != kNone) {
         best = first_usable;
         candidate = first;
-        if (best < old_left) index.Candidates(r, best, first + 1, &at, &stop, &shift);
+        if (best < old_left) narrow(first + 1);
       }
     }
     // A block from s must match more lines than s's own block has, so a
@@ -1246,7 +1460,8 @@ void Matcher::MatchRange(int i) {
               best = usable;
               candidate = s;
               if (best >= old_left) break;
-              index.Candidates(r, best, s + 1, &at, &stop, &shift);
+              end_walk();
+              narrow(s + 1);
               left = index.TwoLineGroup(r, stop, shift) != group;
               if (!left) index.OpenTakenWalk(r, group, s + 1, old_left, best);
             }
@@ -1255,6 +1470,21 @@ void Matcher::MatchRange(int i) {
           if (!left) break;
           count_walk();
           continue;
+        }
+      }
+      if (span != kNone) {
+        // Whole chunks of the list that cannot win are passed over, as if
+        // tried in vain one by one.
+        size_t chunk = static_cast<size_t>(at - span_start) >> 6;
+        if (chunk != span_chunk) {
+          const uint32_t* next = index.PassSpans(span, at, old_left);
+          if (next != at) {
+            beyond += static_cast<uint64_t>(next - at);
+            if (beyond > walk_before_keyed && !looked_up) look_up = true;
+            at = next;
+            continue;
+          }
+          span_chunk = chunk;
         }
       }
       uint32_t s = *at - shift;
@@ -1282,10 +1512,12 @@ void Matcher::MatchRange(int i) {
         candidate = s;
         if (best >= old_left) break;
         count_walk();
-        index.Candidates(r, best, s + 1, &at, &stop, &shift);
+        end_walk();
+        narrow(s + 1);
       }
     }
     count_walk();
+    end_walk();
     if (candidate == kNone) continue;
 
     // Install the block in three passes.
