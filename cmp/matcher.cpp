@@ -123,7 +123,9 @@ class LineIndex {
   void Touch(uint32_t s) {
     uint16_t before = run_[s];
     SetRun(s);
-    if (span_levels_ != 0) [[unlikely]] LowerSpans(s);
+    if (span_levels_ != 0 && (covered_[s >> 6] >> (s & 63) & 1) != 0) [[unlikely]] {
+      LowerSpans(s);
+    }
     if (!keyed_lines_.empty()) [[unlikely]] {
       if (run_[s] != before && (Keyable(before) || Keyable(run_[s])) &&
           (keyed_lines_[s >> 6] >> (s & 63) & 1) != 0) {
@@ -362,21 +364,56 @@ class LineIndex {
   // times its length (CountSpanWalk), or at the list's first walk with
   // ListKeying::kAtOnce.
   uint32_t SpanOf(ListRef list) {
-    if (list.level == 0) return kNone;
+    if (list.level == 0 || (spans_.empty() && walks_before_keying_ != 0)) return kNone;
     const Level& lv = levels_[list.level];
     if (list.id < lv.spans.size() && lv.spans[list.id] != kNone) return lv.spans[list.id];
     if (walks_before_keying_ != 0) return kNone;
     return Summarize(list);
   }
+  // Whether the list that Candidates gave last has a summary.
+  bool SpanWalk() const { return walk_span_ != kNone; }
+  // PassSpans over the list that Candidates gave last (which has a
+  // summary), looked at once for each chunk the walk enters.
+  // A summary that lets its walks pass over fewer than kSpanGain entries
+  // for each chunk they enter (over the last kSpanLooks or more) is
+  // dropped: its walks go on as without one.
+  const uint32_t* PassWalkSpans(const uint32_t* at, uint32_t old_left) {
+    size_t chunk = static_cast<size_t>(at - walk_start_) >> 6;
+    if (chunk == walk_chunk_) return at;
+    const uint32_t* next = PassSpans(walk_span_, at, old_left);
+    Span& sp = spans_[walk_span_];
+    sp.passed += static_cast<uint64_t>(next - at);
+    if (++sp.looks >= kSpanLooks) {
+      if (sp.passed < kSpanGain * sp.looks) {
+        DropSpan(walk_span_);
+        walk_span_ = kNone;
+        return next;
+      }
+      sp.looks /= 2;
+      sp.passed /= 2;
+    }
+    if (next == at) walk_chunk_ = chunk;
+    return next;
+  }
+  // Counts the `passed` entries that the walk over the list that
+  // Candidates gave last tried in vain towards its summary (CountSpanWalk);
+  // walks that tried few are not counted.
+  void CountSpanWalk(uint64_t passed) {
+    if (walk_span_ == kNone && passed > kSpanWalk) CountSpanWalk(walk_list_, passed);
+  }
   // Adds `passed` entries that a walk over list `list` (without a summary)
-  // passed over to its count; summarizes it once the count is
-  // kWalksBeforeSpans times its length.
+  // tried in vain to its count; summarizes it once the count is
+  // kWalksBeforeSpans times its length, when it has kSpanList entries or
+  // more.
+  // A list whose summary was dropped needs twice the walks for the next
+  // one, each time.
   void CountSpanWalk(ListRef list, uint64_t passed) {
-    if (list.level == 0) return;
-    uint64_t& walked = span_walked_[uint64_t{static_cast<uint32_t>(list.level)} << 32 | list.id];
-    walked += passed;
-    if (walked > kWalksBeforeSpans * uint64_t{levels_[list.level].sizes[list.id]}) {
-      span_walked_.erase(uint64_t{static_cast<uint32_t>(list.level)} << 32 | list.id);
+    if (list.level == 0 || levels_[list.level].sizes[list.id] < kSpanList) return;
+    SpanCount& count = span_walked_[uint64_t{static_cast<uint32_t>(list.level)} << 32 | list.id];
+    count.walked += passed;
+    uint64_t need = kWalksBeforeSpans * uint64_t{levels_[list.level].sizes[list.id]};
+    if (count.walked > need << std::min<uint32_t>(count.drops, 32)) {
+      count.walked = 0;
       Summarize(list);
     }
   }
@@ -409,8 +446,6 @@ class LineIndex {
     }
     return sp.start + std::min(k, sp.size);
   }
-  // The first entry of the list of summary `span`.
-  const uint32_t* SpanStart(uint32_t span) const { return spans_[span].start; }
 
   // The hash of the old window at r, kept while its size stays.
   struct OldWindow {
@@ -445,11 +480,11 @@ class LineIndex {
   // list is long, where it ends at r + best: a run of common lines (closing
   // braces and returns) gives long lists for its first lines, while the
   // window that reaches into the following text is rare.
-  // *list names the window list (none for a class list): its windows lie
-  // inside the best + 1 lines from each start, as PassSpans needs.
+  // The list becomes the one walked (SpanWalk, PassWalkSpans): its
+  // windows lie inside the best + 1 lines from each start.
   void Candidates(uint32_t r, uint32_t best, uint32_t from, const uint32_t** first,
-                  const uint32_t** last, uint32_t* shift, ListRef* list) {
-    *list = ListRef();
+                  const uint32_t** last, uint32_t* shift) {
+    ListRef list;
     // A line of the window that few new lines equal names every start at
     // once: its class's list, each entry less the line's offset. A line of
     // a text's own (a name, a comment) stands within a few lines of most
@@ -462,10 +497,11 @@ class LineIndex {
       *first = std::lower_bound(lo, hi, from + rare_at);
       *last = hi;
       *shift = rare_at;
+      Walk(ListRef());
       return;
     }
     int level = LevelFor(best + 1);
-    *list = Bucket(level, r, from, first, last);
+    list = Bucket(level, r, from, first, last);
     *shift = 0;
     uint32_t end_shift = best + 1 - kWidth[level];
     if (end_shift != 0 && static_cast<size_t>(*last - *first) > kShortList) {
@@ -476,9 +512,10 @@ class LineIndex {
         *first = lo;
         *last = hi;
         *shift = end_shift;
-        *list = end_list;
+        list = end_list;
       }
     }
+    Walk(list);
   }
 
   // New-line positions from `from` on, ascending, that include every new
@@ -519,7 +556,10 @@ class LineIndex {
   static constexpr uint64_t kWalksBeforeKeying = 32;
   // Walks over a window list that have passed over this many times its
   // length give it a stretch summary (CountSpanWalk).
-  static constexpr uint64_t kWalksBeforeSpans = 8;
+  static constexpr uint64_t kWalksBeforeSpans = 32;
+  // Shorter lists get no summary but with ListKeying::kAtOnce: a walk over
+  // one costs no more than this many entries.
+  static constexpr size_t kSpanList = 256;
 
   // The stretch summary of one window list: its entries, the width of its
   // windows, and where its chunks and groups stand in chunk_low_ and
@@ -530,15 +570,52 @@ class LineIndex {
     uint32_t width;
     uint32_t first_chunk;
     uint32_t first_group;
+    ListRef list;
+    // Chunks that walks entered, and entries passed over (PassWalkSpans).
+    uint64_t looks = 0;
+    uint64_t passed = 0;
   };
+  static constexpr uint64_t kSpanLooks = 256;
+  static constexpr uint64_t kSpanGain = 16;
+  // The entries that walks over a list without a summary tried in vain,
+  // and the times its summary was dropped.
+  struct SpanCount {
+    uint64_t walked = 0;
+    uint32_t drops = 0;
+  };
+
+  // Lets summary `span` go (its list has none from now on).
+  void DropSpan(uint32_t span) {
+    Span& sp = spans_[span];
+    std::vector<uint32_t>& chunk_of = chunk_of_[sp.list.level];
+    for (size_t e = 0; e < sp.size; ++e) chunk_of[sp.start[e]] = kNone;
+    levels_[sp.list.level].spans[sp.list.id] = kNone;
+    if (--spans_at_level_[sp.list.level] == 0) span_levels_ &= ~(1u << sp.list.level);
+    ++span_walked_[uint64_t{static_cast<uint32_t>(sp.list.level)} << 32 | sp.list.id].drops;
+  }
+
+  // Walks that try fewer entries in vain are not counted (CountSpanWalk).
+  static constexpr uint64_t kSpanWalk = 64;
+
+  // Makes `list` the list walked.
+  void Walk(ListRef list) {
+    walk_list_ = list;
+    walk_span_ = SpanOf(list);
+    if (walk_span_ != kNone) walk_start_ = spans_[walk_span_].start;
+    walk_chunk_ = kNoChunk;
+  }
 
   // Makes the summary of window list `list` (its bounds taken at first use)
   // and returns its number.
   uint32_t Summarize(ListRef list) {
     Level& lv = levels_[list.level];
     auto [from, to] = ListEntries(list.level, list.id);
-    Span sp{from, static_cast<size_t>(to - from), kWidth[list.level],
-            static_cast<uint32_t>(chunk_low_.size()), static_cast<uint32_t>(group_low_.size())};
+    Span sp{from,
+            static_cast<size_t>(to - from),
+            kWidth[list.level],
+            static_cast<uint32_t>(chunk_low_.size()),
+            static_cast<uint32_t>(group_low_.size()),
+            list};
     size_t chunks = (sp.size + 63) / 64;
     size_t groups = (chunks + 63) / 64;
     chunk_low_.resize(chunk_low_.size() + chunks, 0);
@@ -550,10 +627,15 @@ class LineIndex {
     group_stale_.resize(group_stale_.size() + groups, 1);
     std::vector<uint32_t>& chunk_of = chunk_of_[list.level];
     if (chunk_of.empty()) chunk_of.assign(new_class_.size(), kNone);
+    if (covered_.empty()) covered_.assign((new_class_.size() + 63) / 64, 0);
     for (size_t e = 0; e < sp.size; ++e) {
       chunk_of[from[e]] = sp.first_chunk + static_cast<uint32_t>(e / 64);
+      for (uint32_t t = from[e]; t < from[e] + sp.width; ++t) {
+        covered_[t >> 6] |= uint64_t{1} << (t & 63);
+      }
     }
     span_levels_ |= 1u << list.level;
+    ++spans_at_level_[list.level];
     if (lv.spans.size() <= list.id) lv.spans.resize(lv.starts.size(), kNone);
     uint32_t span = static_cast<uint32_t>(spans_.size());
     lv.spans[list.id] = span;
@@ -562,11 +644,12 @@ class LineIndex {
   }
 
   // Lowers the bounds of the chunks whose entries' windows hold new line
-  // t to its run length, and marks them stale.
-  void LowerSpans(uint32_t t) {
+  // t to its run length, and marks them stale. Kept out of Touch, which the
+  // installs of blocks call for every line.
+  __attribute__((noinline)) void LowerSpans(uint32_t t) {
     uint32_t run = Run(t);
-    for (int k = 1; k < kLevels; ++k) {
-      if ((span_levels_ >> k & 1) == 0) continue;
+    for (uint32_t levels = span_levels_; levels != 0; levels &= levels - 1) {
+      int k = std::countr_zero(levels);
       const uint32_t* chunk_of = chunk_of_[k].data();
       for (uint32_t e = t >= kWidth[k] - 1 ? t - (kWidth[k] - 1) : 0; e <= t; ++e) {
         uint32_t c = chunk_of[e];
@@ -1162,7 +1245,18 @@ class LineIndex {
   std::vector<uint8_t> group_stale_;
   std::vector<uint32_t> chunk_of_[kLevels];
   uint32_t span_levels_ = 0;
-  std::unordered_map<uint64_t, uint64_t> span_walked_;
+  uint32_t spans_at_level_[kLevels] = {};
+  // A bit for each new line that the window of an entry of a summarized
+  // list holds (or held: bits stay when a summary is dropped).
+  std::vector<uint64_t> covered_;
+  std::unordered_map<uint64_t, SpanCount> span_walked_;
+  // The list that Candidates gave last, its summary or kNone, its first
+  // entry, and the chunk of it that PassWalkSpans last let the walk into.
+  static constexpr size_t kNoChunk = ~size_t{0};
+  ListRef walk_list_;
+  uint32_t walk_span_ = kNone;
+  const uint32_t* walk_start_ = nullptr;
+  size_t walk_chunk_ = kNoChunk;
 };
 
 namespace {
@@ -1358,31 +1452,22 @@ void Matcher::MatchRange(int i) {
       while (usable < length && index.Run(s + usable) < length) ++usable;
       return usable > best && rr.lineNo != news[s].partnerLineNo ? usable : 0;
     };
-    // The window list walked (none for a class list), its stretch summary
-    // (LineIndex::PassSpans) or kNone, the chunk of it last looked at, and
-    // where the walk over it began.
-    LineIndex::ListRef list;
-    uint32_t span = kNone;
-    const uint32_t* span_start = nullptr;
-    constexpr size_t kNoChunk = ~size_t{0};
-    size_t span_chunk = kNoChunk;
-    const uint32_t* walk_from = nullptr;
-    auto narrow = [&](uint32_t from) {
-      index.Candidates(r, best, from, &at, &stop, &shift, &list);
-      span = index.SpanOf(list);
-      if (span != kNone) span_start = index.SpanStart(span);
-      span_chunk = kNoChunk;
-      walk_from = at;
-    };
-    // A walk over a list without a summary that passed over more than a
-    // short list's entries counts them towards one.
-    auto end_walk = [&]() {
-      if (span == kNone && static_cast<size_t>(at - walk_from) > LineIndex::kShortList) {
-        index.CountSpanWalk(list, static_cast<uint64_t>(at - walk_from));
-      }
-      walk_from = at;
-    };
-    narrow(n_head);
+    // A walk over the two-line window's list of r (best is 1 or 2) that
+    // tries more than WalkBeforeKeyed() of its lines in vain (passed over
+    // for their run length, or giving no longer block) counts those towards
+    // keying the list (LineIndex::CountWalk); over a keyed list the lines
+    // that can win are looked up instead (LineIndex::OpenTakenWalk), the
+    // same lines in the same order less those that cannot, until a longer
+    // block narrows the search to another list. A walk over a list with a
+    // stretch summary (LineIndex::PassWalkSpans) keeps look_up set, and
+    // passes over the chunks whose lines cannot win as lines tried in vain.
+    const uint64_t walk_before_keyed = index.WalkBeforeKeyed();
+    uint64_t beyond = 0;  // lines of the list tried in vain
+    bool look_up = walk_before_keyed == 0;
+    bool looked_up = false;
+    uint32_t group = kNone;  // the two-line list walked, once looked up
+    index.Candidates(r, best, n_head, &at, &stop, &shift);
+    look_up |= index.SpanWalk();
     if (best == 0 && static_cast<size_t>(stop - at) > LineIndex::kShortList) {
       // A first match among many equal lines: walking them all would pass
       // over every line already taken, again for each old line of the text.
@@ -1406,11 +1491,13 @@ void Matcher::MatchRange(int i) {
         first_usable = taken_usable;
       }
       at = stop;
-      walk_from = at;
       if (first != kNone) {
         best = first_usable;
         candidate = first;
-        if (best < old_left) narrow(first + 1);
+        if (best < old_left) {
+          index.Candidates(r, best, first + 1, &at, &stop, &shift);
+          look_up |= index.SpanWalk();
+        }
       }
     }
     // A block from s must match more lines than s's own block has, so a
@@ -1425,18 +1512,6 @@ void Matcher::MatchRange(int i) {
       short_runs = rare_at;
       index.ClassEntries(r + rare_at, &rare, &rare_end);
     }
-    // A walk over the two-line window's list of r (best is 1 or 2) that
-    // tries more than WalkBeforeKeyed() of its lines in vain (passed over
-    // for their run length, or giving no longer block) counts those towards
-    // keying the list (LineIndex::CountWalk); over a keyed list the lines
-    // that can win are looked up instead (LineIndex::OpenTakenWalk), the
-    // same lines in the same order less those that cannot, until a longer
-    // block narrows the search to another list.
-    const uint64_t walk_before_keyed = index.WalkBeforeKeyed();
-    uint64_t beyond = 0;  // lines of the list tried in vain
-    bool look_up = walk_before_keyed == 0;
-    bool looked_up = false;
-    uint32_t group = kNone;  // the two-line list walked, once looked up
     auto count_walk = [&]() {
       if (group != kNone && beyond != 0) index.CountWalk(group, beyond);
       beyond = 0;
@@ -1449,42 +1524,38 @@ void Matcher::MatchRange(int i) {
     };
     while (at != stop) {
       if (look_up) {
-        look_up = false;
-        looked_up = true;
-        group = index.TwoLineGroup(r, stop, shift);
-        if (group != kNone && index.Keyed(group)) {
-          index.OpenTakenWalk(r, group, *at - shift, old_left, best);
-          bool left = false;
-          for (uint32_t s; !left && (s = index.NextTaken(n_end)) != kNone;) {
-            if (uint32_t usable = wins(s); usable != 0) {
-              best = usable;
-              candidate = s;
-              if (best >= old_left) break;
-              end_walk();
-              narrow(s + 1);
-              left = index.TwoLineGroup(r, stop, shift) != group;
-              if (!left) index.OpenTakenWalk(r, group, s + 1, old_left, best);
+        look_up = index.SpanWalk();
+        if (!looked_up && (walk_before_keyed == 0 || beyond > walk_before_keyed)) {
+          looked_up = true;
+          group = index.TwoLineGroup(r, stop, shift);
+          if (group != kNone && index.Keyed(group)) {
+            index.OpenTakenWalk(r, group, *at - shift, old_left, best);
+            bool left = false;
+            for (uint32_t s; !left && (s = index.NextTaken(n_end)) != kNone;) {
+              if (uint32_t usable = wins(s); usable != 0) {
+                best = usable;
+                candidate = s;
+                if (best >= old_left) break;
+                index.Candidates(r, best, s + 1, &at, &stop, &shift);
+                left = index.TwoLineGroup(r, stop, shift) != group;
+                if (!left) index.OpenTakenWalk(r, group, s + 1, old_left, best);
+              }
             }
+            group = kNone;
+            if (!left) break;
+            count_walk();
+            look_up |= index.SpanWalk();
+            continue;
           }
-          group = kNone;
-          if (!left) break;
-          count_walk();
-          continue;
         }
-      }
-      if (span != kNone) {
-        // Whole chunks of the list that cannot win are passed over, as if
-        // tried in vain one by one.
-        size_t chunk = static_cast<size_t>(at - span_start) >> 6;
-        if (chunk != span_chunk) {
-          const uint32_t* next = index.PassSpans(span, at, old_left);
+        if (index.SpanWalk()) {
+          const uint32_t* next = index.PassWalkSpans(at, old_left);
           if (next != at) {
             beyond += static_cast<uint64_t>(next - at);
             if (beyond > walk_before_keyed && !looked_up) look_up = true;
             at = next;
             continue;
           }
-          span_chunk = chunk;
         }
       }
       uint32_t s = *at - shift;
@@ -1511,13 +1582,14 @@ void Matcher::MatchRange(int i) {
         best = usable;
         candidate = s;
         if (best >= old_left) break;
+        index.CountSpanWalk(beyond);
         count_walk();
-        end_walk();
-        narrow(s + 1);
+        index.Candidates(r, best, s + 1, &at, &stop, &shift);
+        look_up |= index.SpanWalk();
       }
     }
+    index.CountSpanWalk(beyond);
     count_walk();
-    end_walk();
     if (candidate == kNone) continue;
 
     // Install the block in three passes.
