@@ -366,9 +366,12 @@ class LineIndex {
   uint32_t SpanOf(ListRef list) {
     if (list.level == 0 || (spans_.empty() && walks_before_keying_ != 0)) return kNone;
     const Level& lv = levels_[list.level];
-    if (list.id < lv.spans.size() && lv.spans[list.id] != kNone) return lv.spans[list.id];
+    if (list.id < lv.summarized.size() && lv.summarized[list.id]) return FoundSpan(list);
     if (walks_before_keying_ != 0) return kNone;
     return Summarize(list);
+  }
+  __attribute__((noinline)) uint32_t FoundSpan(ListRef list) const {
+    return levels_[list.level].spans.at(list.id);
   }
   // Whether the list that Candidates gave last has a summary.
   bool SpanWalk() const { return walk_span_ != kNone; }
@@ -564,6 +567,46 @@ class LineIndex {
   // The stretch summary of one window list: its entries, the width of its
   // windows, and where its chunks and groups stand in chunk_low_ and
   // group_low_.
+  // The chunk of each new line that is an entry of a summarized list of
+  // one level (kNone for none), in a table as large as those entries: lines
+  // are only added (a dropped summary leaves its lines at kNone).
+  class ChunkTable {
+   public:
+    uint32_t Get(uint32_t line) const {
+      if (slots_.empty()) return kNone;
+      size_t mask = slots_.size() - 1;
+      for (size_t at = (line * 0x9E3779B1u) & mask;; at = (at + 1) & mask) {
+        if (slots_[at].line == line) return slots_[at].chunk;
+        if (slots_[at].line == kNone) return kNone;
+      }
+    }
+    void Set(uint32_t line, uint32_t chunk) {
+      if ((used_ + 1) * 3 > slots_.size() * 2) Grow();
+      size_t mask = slots_.size() - 1;
+      size_t at = (line * 0x9E3779B1u) & mask;
+      while (slots_[at].line != line && slots_[at].line != kNone) at = (at + 1) & mask;
+      if (slots_[at].line == kNone) ++used_;
+      slots_[at] = {line, chunk};
+    }
+
+   private:
+    struct Slot {
+      uint32_t line = kNone;
+      uint32_t chunk = kNone;
+    };
+    void Grow() {
+      std::vector<Slot> old;
+      old.swap(slots_);
+      slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot());
+      used_ = 0;
+      for (const Slot& slot : old) {
+        if (slot.line != kNone) Set(slot.line, slot.chunk);
+      }
+    }
+    std::vector<Slot> slots_;
+    size_t used_ = 0;
+  };
+
   struct Span {
     const uint32_t* start;
     size_t size;
@@ -587,10 +630,15 @@ class LineIndex {
   // Lets summary `span` go (its list has none from now on).
   void DropSpan(uint32_t span) {
     Span& sp = spans_[span];
-    std::vector<uint32_t>& chunk_of = chunk_of_[sp.list.level];
-    for (size_t e = 0; e < sp.size; ++e) chunk_of[sp.start[e]] = kNone;
-    levels_[sp.list.level].spans[sp.list.id] = kNone;
-    if (--spans_at_level_[sp.list.level] == 0) span_levels_ &= ~(1u << sp.list.level);
+    ChunkTable& chunk_of = chunk_of_[sp.list.level];
+    levels_[sp.list.level].spans.erase(sp.list.id);
+    levels_[sp.list.level].summarized[sp.list.id] = false;
+    if (--spans_at_level_[sp.list.level] == 0) {
+      span_levels_ &= ~(1u << sp.list.level);
+      chunk_of = ChunkTable();
+    } else {
+      for (size_t e = 0; e < sp.size; ++e) chunk_of.Set(sp.start[e], kNone);
+    }
     ++span_walked_[uint64_t{static_cast<uint32_t>(sp.list.level)} << 32 | sp.list.id].drops;
   }
 
@@ -607,7 +655,7 @@ class LineIndex {
 
   // Makes the summary of window list `list` (its bounds taken at first use)
   // and returns its number.
-  uint32_t Summarize(ListRef list) {
+  __attribute__((noinline)) uint32_t Summarize(ListRef list) {
     Level& lv = levels_[list.level];
     auto [from, to] = ListEntries(list.level, list.id);
     Span sp{from,
@@ -625,20 +673,20 @@ class LineIndex {
     }
     group_low_.resize(group_low_.size() + groups, 0);
     group_stale_.resize(group_stale_.size() + groups, 1);
-    std::vector<uint32_t>& chunk_of = chunk_of_[list.level];
-    if (chunk_of.empty()) chunk_of.assign(new_class_.size(), kNone);
+    ChunkTable& chunk_of = chunk_of_[list.level];
     if (covered_.empty()) covered_.assign((new_class_.size() + 63) / 64, 0);
     for (size_t e = 0; e < sp.size; ++e) {
-      chunk_of[from[e]] = sp.first_chunk + static_cast<uint32_t>(e / 64);
+      chunk_of.Set(from[e], sp.first_chunk + static_cast<uint32_t>(e / 64));
       for (uint32_t t = from[e]; t < from[e] + sp.width; ++t) {
         covered_[t >> 6] |= uint64_t{1} << (t & 63);
       }
     }
     span_levels_ |= 1u << list.level;
     ++spans_at_level_[list.level];
-    if (lv.spans.size() <= list.id) lv.spans.resize(lv.starts.size(), kNone);
+    if (lv.summarized.size() <= list.id) lv.summarized.resize(lv.starts.size(), false);
     uint32_t span = static_cast<uint32_t>(spans_.size());
     lv.spans[list.id] = span;
+    lv.summarized[list.id] = true;
     spans_.push_back(sp);
     return span;
   }
@@ -650,9 +698,9 @@ class LineIndex {
     uint32_t run = Run(t);
     for (uint32_t levels = span_levels_; levels != 0; levels &= levels - 1) {
       int k = std::countr_zero(levels);
-      const uint32_t* chunk_of = chunk_of_[k].data();
+      const ChunkTable& chunk_of = chunk_of_[k];
       for (uint32_t e = t >= kWidth[k] - 1 ? t - (kWidth[k] - 1) : 0; e <= t; ++e) {
-        uint32_t c = chunk_of[e];
+        uint32_t c = chunk_of.Get(e);
         if (c == kNone) continue;
         chunk_low_[c] = std::min(chunk_low_[c], run);
         chunk_stale_[c] = 1;
@@ -810,9 +858,11 @@ class LineIndex {
     std::vector<const uint32_t*> starts;  // of each list
     std::vector<uint32_t> sizes;
     std::vector<uint32_t> parents;
-    // The stretch summary of each list (SpanOf), or kNone; empty until the
-    // level's first summary, and from then on as long as starts.
-    std::vector<uint32_t> spans;
+    // Whether each list has a stretch summary (SpanOf), empty until the
+    // level's first summary and from then on as long as starts, and the
+    // summaries by list.
+    std::vector<bool> summarized;
+    std::unordered_map<uint32_t, uint32_t> spans;
     // Whether all the windows of a parent (by number) have lists.
     std::vector<bool> split;
     std::vector<std::unique_ptr<uint32_t[]>> pieces;
@@ -847,7 +897,7 @@ class LineIndex {
       used += size;
       Place(Slot(key, static_cast<uint32_t>(starts.size())));
       starts.push_back(list);
-      if (!spans.empty()) spans.push_back(kNone);
+      if (!summarized.empty()) summarized.push_back(false);
       sizes.push_back(size);
       parents.push_back(parent);
       return list;
@@ -1234,7 +1284,7 @@ class LineIndex {
   // Stretch summaries (PassSpans): the lists, the bound and staleness of
   // each chunk and group, each chunk's group, and for each level that has
   // summaries (a bit in span_levels_) the chunk of each new line that is
-  // an entry of a summarized list there, or kNone. span_walked_ counts the
+  // an entry of a summarized list there. span_walked_ counts the
   // entries passed over by walks over each list (level << 32 | number) not
   // yet summarized.
   std::vector<Span> spans_;
@@ -1243,7 +1293,7 @@ class LineIndex {
   std::vector<uint32_t> chunk_group_;
   std::vector<uint32_t> group_low_;
   std::vector<uint8_t> group_stale_;
-  std::vector<uint32_t> chunk_of_[kLevels];
+  ChunkTable chunk_of_[kLevels];
   uint32_t span_levels_ = 0;
   uint32_t spans_at_level_[kLevels] = {};
   // A bit for each new line that the window of an entry of a summarized
