@@ -364,7 +364,7 @@ class LineIndex {
   // times its length (CountSpanWalk), or at the list's first walk with
   // ListKeying::kAtOnce.
   uint32_t SpanOf(ListRef list) {
-    if (list.level == 0 || (spans_.empty() && walks_before_keying_ != 0)) return kNone;
+    if (list.level == 0 || (span_levels_ == 0 && walks_before_keying_ != 0)) return kNone;
     const Level& lv = levels_[list.level];
     if (list.id < lv.summarized.size() && lv.summarized[list.id]) return FoundSpan(list);
     if (walks_before_keying_ != 0) return kNone;
