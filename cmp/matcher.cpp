@@ -360,8 +360,8 @@ class LineIndex {
   // stale; a walk that finds a stale bound too low to pass takes it anew.
 
   // The summary of window list `list`, or kNone while it has none: one is
-  // made once the walks over the list have passed over kWalksBeforeSpans
-  // times its length (CountSpanWalk), or at the list's first walk with
+  // made once the walks over the list have tried kWalksBeforeSpans times
+  // its length in vain (CountSpanWalk), or at the list's first walk with
   // ListKeying::kAtOnce.
   uint32_t SpanOf(ListRef list) {
     if (list.level == 0 || (span_levels_ == 0 && walks_before_keying_ != 0)) return kNone;
@@ -407,9 +407,8 @@ class LineIndex {
   // Adds `passed` entries that a walk over list `list` (without a summary)
   // tried in vain to its count; summarizes it once the count is
   // kWalksBeforeSpans times its length, when it has kSpanList entries or
-  // more.
-  // A list whose summary was dropped needs twice the walks for the next
-  // one, each time.
+  // more. A list whose summary was dropped needs twice the count for the
+  // next one, each time.
   void CountSpanWalk(ListRef list, uint64_t passed) {
     if (list.level == 0 || levels_[list.level].sizes[list.id] < kSpanList) return;
     SpanCount& count = span_walked_[uint64_t{static_cast<uint32_t>(list.level)} << 32 | list.id];
@@ -557,8 +556,8 @@ class LineIndex {
   // Walks over a two-line window's list that have passed over this many
   // times its length key the list (FirstTakenMatch).
   static constexpr uint64_t kWalksBeforeKeying = 32;
-  // Walks over a window list that have passed over this many times its
-  // length give it a stretch summary (CountSpanWalk).
+  // Walks over a window list that have tried this many times its length
+  // in vain give it a stretch summary (CountSpanWalk).
   static constexpr uint64_t kWalksBeforeSpans = 32;
   // Shorter lists get no summary but with ListKeying::kAtOnce: a walk over
   // one costs no more than this many entries.
@@ -1284,9 +1283,9 @@ class LineIndex {
   // Stretch summaries (PassSpans): the lists, the bound and staleness of
   // each chunk and group, each chunk's group, and for each level that has
   // summaries (a bit in span_levels_) the chunk of each new line that is
-  // an entry of a summarized list there. span_walked_ counts the
-  // entries passed over by walks over each list (level << 32 | number) not
-  // yet summarized.
+  // an entry of a summarized list there. span_walked_ counts, for each
+  // list (level << 32 | number) without a summary, the entries its walks
+  // tried in vain and the times its summary was dropped.
   std::vector<Span> spans_;
   std::vector<uint32_t> chunk_low_;
   std::vector<uint8_t> chunk_stale_;
