@@ -56,6 +56,12 @@ class LineIndex {
   static constexpr uint32_t kRareAhead = 255;
   // Powers of the window hash base kept in a table.
   static constexpr size_t kPowers = 1024;
+  // A window list by level (1 and up) and number; level 0 names none (a
+  // class list, or no list).
+  struct ListRef {
+    int level = 0;
+    uint32_t id = kNone;
+  };
 
   LineIndex(const LineStore& olds, const LineStore& news, ListKeying keying)
       : old_(olds),
@@ -117,6 +123,9 @@ class LineIndex {
   void Touch(uint32_t s) {
     uint16_t before = run_[s];
     SetRun(s);
+    if (span_levels_ != 0 && (covered_[s >> 6] >> (s & 63) & 1) != 0) [[unlikely]] {
+      LowerSpans(s);
+    }
     if (!keyed_lines_.empty()) [[unlikely]] {
       if (run_[s] != before && (Keyable(before) || Keyable(run_[s])) &&
           (keyed_lines_[s >> 6] >> (s & 63) & 1) != 0) {
@@ -336,6 +345,110 @@ class LineIndex {
     return (heads_[pick].at++)->pos;
   }
 
+  // Stretch summaries of window lists that walks pass over again and
+  // again. A block from new line s beats `best` only when the best + 1
+  // lines from s all have run lengths below the block's length, which is
+  // below old_left (the block cannot reach the next old line no new line
+  // equals); the window of an entry of the list lies inside those lines
+  // (Candidates). So an entry whose window holds a line in a block of
+  // old_left lines or more cannot win, and the walk passes over every 64
+  // entries (a chunk) whose windows all hold such a line, and every 64
+  // chunks (a group) alike. Each chunk and group keeps a bound that is never
+  // above the least, over its entries, of the longest run length in the
+  // entry's window: a line's run length that changes lowers the bounds of
+  // the chunks whose entries' windows hold it to it at once, and marks them
+  // stale; a walk that finds a stale bound too low to pass takes it anew.
+
+  // The summary of window list `list`, or kNone while it has none: one is
+  // made once the walks over the list have tried kWalksBeforeSpans times
+  // its length in vain (CountSpanWalk), or at the list's first walk with
+  // ListKeying::kAtOnce.
+  uint32_t SpanOf(ListRef list) {
+    if (list.level == 0 || (span_levels_ == 0 && walks_before_keying_ != 0)) return kNone;
+    const Level& lv = levels_[list.level];
+    if (list.id < lv.summarized.size() && lv.summarized[list.id]) return FoundSpan(list);
+    if (walks_before_keying_ != 0) return kNone;
+    return Summarize(list);
+  }
+  __attribute__((noinline)) uint32_t FoundSpan(ListRef list) const {
+    return levels_[list.level].spans.at(list.id);
+  }
+  // Whether the list that Candidates gave last has a summary.
+  bool SpanWalk() const { return walk_span_ != kNone; }
+  // PassSpans over the list that Candidates gave last (which has a
+  // summary), looked at once for each chunk the walk enters.
+  // A summary that lets its walks pass over fewer than kSpanGain entries
+  // for each chunk they enter (over the last kSpanLooks or more) is
+  // dropped: its walks go on as without one.
+  const uint32_t* PassWalkSpans(const uint32_t* at, uint32_t old_left) {
+    size_t chunk = static_cast<size_t>(at - walk_start_) >> 6;
+    if (chunk == walk_chunk_) return at;
+    const uint32_t* next = PassSpans(walk_span_, at, old_left);
+    Span& sp = spans_[walk_span_];
+    sp.passed += static_cast<uint64_t>(next - at);
+    if (++sp.looks >= kSpanLooks) {
+      if (sp.passed < kSpanGain * sp.looks) {
+        DropSpan(walk_span_);
+        walk_span_ = kNone;
+        return next;
+      }
+      sp.looks /= 2;
+      sp.passed /= 2;
+    }
+    if (next == at) walk_chunk_ = chunk;
+    return next;
+  }
+  // Counts the `passed` entries that the walk over the list that
+  // Candidates gave last tried in vain towards its summary (CountSpanWalk);
+  // walks that tried few are not counted.
+  void CountSpanWalk(uint64_t passed) {
+    if (walk_span_ == kNone && passed > kSpanWalk) CountSpanWalk(walk_list_, passed);
+  }
+  // Adds `passed` entries that a walk over list `list` (without a summary)
+  // tried in vain to its count; summarizes it once the count is
+  // kWalksBeforeSpans times its length, when it has kSpanList entries or
+  // more. A list whose summary was dropped needs twice the count for the
+  // next one, each time.
+  void CountSpanWalk(ListRef list, uint64_t passed) {
+    if (list.level == 0 || levels_[list.level].sizes[list.id] < kSpanList) return;
+    SpanCount& count = span_walked_[uint64_t{static_cast<uint32_t>(list.level)} << 32 | list.id];
+    count.walked += passed;
+    uint64_t need = kWalksBeforeSpans * uint64_t{levels_[list.level].sizes[list.id]};
+    if (count.walked > need << std::min<uint32_t>(count.drops, 32)) {
+      count.walked = 0;
+      Summarize(list);
+    }
+  }
+  // The first entry of the list of summary `span` from `at` on that the
+  // summary does not pass over for a block search whose blocks are shorter
+  // than old_left lines (the list's end when it passes over all).
+  const uint32_t* PassSpans(uint32_t span, const uint32_t* at, uint32_t old_left) {
+    const Span& sp = spans_[span];
+    size_t k = static_cast<size_t>(at - sp.start);
+    while (k < sp.size) {
+      uint32_t group = sp.first_group + static_cast<uint32_t>(k >> 12);
+      if (group_low_[group] < old_left && group_stale_[group] != 0) {
+        uint32_t first = sp.first_chunk + static_cast<uint32_t>(k >> 12 << 6);
+        uint32_t chunks_end = sp.first_chunk + static_cast<uint32_t>((sp.size + 63) >> 6);
+        uint32_t last = std::min(first + 64, chunks_end);
+        group_low_[group] = *std::min_element(chunk_low_.begin() + first, chunk_low_.begin() + last);
+        group_stale_[group] = 0;
+      }
+      if (group_low_[group] >= old_left) {
+        k = (k | 4095) + 1;
+        continue;
+      }
+      uint32_t chunk = sp.first_chunk + static_cast<uint32_t>(k >> 6);
+      if (chunk_low_[chunk] < old_left && chunk_stale_[chunk] != 0) TakeChunk(sp, chunk);
+      if (chunk_low_[chunk] >= old_left) {
+        k = (k | 63) + 1;
+        continue;
+      }
+      break;
+    }
+    return sp.start + std::min(k, sp.size);
+  }
+
   // The hash of the old window at r, kept while its size stays.
   struct OldWindow {
     uint32_t size = 0;
@@ -369,8 +482,11 @@ class LineIndex {
   // list is long, where it ends at r + best: a run of common lines (closing
   // braces and returns) gives long lists for its first lines, while the
   // window that reaches into the following text is rare.
+  // The list becomes the one walked (SpanWalk, PassWalkSpans): its
+  // windows lie inside the best + 1 lines from each start.
   void Candidates(uint32_t r, uint32_t best, uint32_t from, const uint32_t** first,
                   const uint32_t** last, uint32_t* shift) {
+    ListRef list;
     // A line of the window that few new lines equal names every start at
     // once: its class's list, each entry less the line's offset. A line of
     // a text's own (a name, a comment) stands within a few lines of most
@@ -383,29 +499,37 @@ class LineIndex {
       *first = std::lower_bound(lo, hi, from + rare_at);
       *last = hi;
       *shift = rare_at;
+      Walk(ListRef());
       return;
     }
     int level = LevelFor(best + 1);
-    Bucket(level, r, from, first, last);
+    list = Bucket(level, r, from, first, last);
     *shift = 0;
     uint32_t end_shift = best + 1 - kWidth[level];
-    if (end_shift == 0 || static_cast<size_t>(*last - *first) <= kShortList) return;
-    const uint32_t* lo;
-    const uint32_t* hi;
-    Bucket(level, r + end_shift, from + end_shift, &lo, &hi);
-    if (hi - lo < *last - *first) {
-      *first = lo;
-      *last = hi;
-      *shift = end_shift;
+    if (end_shift != 0 && static_cast<size_t>(*last - *first) > kShortList) {
+      const uint32_t* lo;
+      const uint32_t* hi;
+      ListRef end_list = Bucket(level, r + end_shift, from + end_shift, &lo, &hi);
+      if (hi - lo < *last - *first) {
+        *first = lo;
+        *last = hi;
+        *shift = end_shift;
+        list = end_list;
+      }
     }
+    Walk(list);
   }
 
   // New-line positions from `from` on, ascending, that include every new
   // line whose window of level `level` equals the old window at `r`.
-  void Bucket(int level, uint32_t r, uint32_t from, const uint32_t** first, const uint32_t** last) {
+  // Returns the window list's level and number (none for a class list or
+  // no list).
+  ListRef Bucket(int level, uint32_t r, uint32_t from, const uint32_t** first,
+                 const uint32_t** last) {
     static const uint32_t kEmpty = 0;
     const uint32_t* lo = &kEmpty;
     const uint32_t* hi = &kEmpty;
+    ListRef list;
     uint32_t c = old_class_[r];
     if (c != kNone) {
       lo = class_pos_.data() + class_start_[c];
@@ -415,20 +539,196 @@ class LineIndex {
       for (int k = 1; k <= level && static_cast<size_t>(hi - lo) > kShortList; ++k) {
         if (static_cast<uint64_t>(r) + kWidth[k] > old_class_.size()) {
           lo = hi = &kEmpty;
+          list = ListRef();
           break;
         }
         parent = ListOf(k, r, parent, lo, hi);
         std::tie(lo, hi) = ListEntries(k, parent);
+        list = {k, parent};
       }
     }
     *first = std::lower_bound(lo, hi, from);
     *last = hi;
+    return list;
   }
 
  private:
   // Walks over a two-line window's list that have passed over this many
   // times its length key the list (FirstTakenMatch).
   static constexpr uint64_t kWalksBeforeKeying = 32;
+  // Walks over a window list that have tried this many times its length
+  // in vain give it a stretch summary (CountSpanWalk).
+  static constexpr uint64_t kWalksBeforeSpans = 32;
+  // Shorter lists get no summary but with ListKeying::kAtOnce: a walk over
+  // one costs no more than this many entries.
+  static constexpr size_t kSpanList = 256;
+
+  // The stretch summary of one window list: its entries, the width of its
+  // windows, and where its chunks and groups stand in chunk_low_ and
+  // group_low_.
+  // The chunk of each new line that is an entry of a summarized list of
+  // one level (kNone for none), in a table as large as those entries: lines
+  // are only added (a dropped summary leaves its lines at kNone).
+  class ChunkTable {
+   public:
+    uint32_t Get(uint32_t line) const {
+      if (slots_.empty()) return kNone;
+      size_t mask = slots_.size() - 1;
+      for (size_t at = (line * 0x9E3779B1u) & mask;; at = (at + 1) & mask) {
+        if (slots_[at].line == line) return slots_[at].chunk;
+        if (slots_[at].line == kNone) return kNone;
+      }
+    }
+    void Set(uint32_t line, uint32_t chunk) {
+      if ((used_ + 1) * 3 > slots_.size() * 2) Grow();
+      size_t mask = slots_.size() - 1;
+      size_t at = (line * 0x9E3779B1u) & mask;
+      while (slots_[at].line != line && slots_[at].line != kNone) at = (at + 1) & mask;
+      if (slots_[at].line == kNone) ++used_;
+      slots_[at] = {line, chunk};
+    }
+
+   private:
+    struct Slot {
+      uint32_t line = kNone;
+      uint32_t chunk = kNone;
+    };
+    void Grow() {
+      std::vector<Slot> old;
+      old.swap(slots_);
+      slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot());
+      used_ = 0;
+      for (const Slot& slot : old) {
+        if (slot.line != kNone) Set(slot.line, slot.chunk);
+      }
+    }
+    std::vector<Slot> slots_;
+    size_t used_ = 0;
+  };
+
+  struct Span {
+    const uint32_t* start;
+    size_t size;
+    uint32_t width;
+    uint32_t first_chunk;
+    uint32_t first_group;
+    ListRef list;
+    // Chunks that walks entered, and entries passed over (PassWalkSpans).
+    uint64_t looks = 0;
+    uint64_t passed = 0;
+  };
+  static constexpr uint64_t kSpanLooks = 256;
+  static constexpr uint64_t kSpanGain = 16;
+  // The entries that walks over a list without a summary tried in vain,
+  // and the times its summary was dropped.
+  struct SpanCount {
+    uint64_t walked = 0;
+    uint32_t drops = 0;
+  };
+
+  // Lets summary `span` go (its list has none from now on).
+  void DropSpan(uint32_t span) {
+    Span& sp = spans_[span];
+    ChunkTable& chunk_of = chunk_of_[sp.list.level];
+    levels_[sp.list.level].spans.erase(sp.list.id);
+    levels_[sp.list.level].summarized[sp.list.id] = false;
+    if (--spans_at_level_[sp.list.level] == 0) {
+      span_levels_ &= ~(1u << sp.list.level);
+      chunk_of = ChunkTable();
+    } else {
+      for (size_t e = 0; e < sp.size; ++e) chunk_of.Set(sp.start[e], kNone);
+    }
+    ++span_walked_[uint64_t{static_cast<uint32_t>(sp.list.level)} << 32 | sp.list.id].drops;
+  }
+
+  // Walks that try fewer entries in vain are not counted (CountSpanWalk).
+  static constexpr uint64_t kSpanWalk = 64;
+
+  // Makes `list` the list walked.
+  void Walk(ListRef list) {
+    walk_list_ = list;
+    walk_span_ = SpanOf(list);
+    if (walk_span_ != kNone) walk_start_ = spans_[walk_span_].start;
+    walk_chunk_ = kNoChunk;
+  }
+
+  // Makes the summary of window list `list` (its bounds taken at first use)
+  // and returns its number.
+  __attribute__((noinline)) uint32_t Summarize(ListRef list) {
+    Level& lv = levels_[list.level];
+    auto [from, to] = ListEntries(list.level, list.id);
+    Span sp{from,
+            static_cast<size_t>(to - from),
+            kWidth[list.level],
+            static_cast<uint32_t>(chunk_low_.size()),
+            static_cast<uint32_t>(group_low_.size()),
+            list};
+    size_t chunks = (sp.size + 63) / 64;
+    size_t groups = (chunks + 63) / 64;
+    chunk_low_.resize(chunk_low_.size() + chunks, 0);
+    chunk_stale_.resize(chunk_stale_.size() + chunks, 1);
+    for (size_t c = 0; c < chunks; ++c) {
+      chunk_group_.push_back(sp.first_group + static_cast<uint32_t>(c / 64));
+    }
+    group_low_.resize(group_low_.size() + groups, 0);
+    group_stale_.resize(group_stale_.size() + groups, 1);
+    ChunkTable& chunk_of = chunk_of_[list.level];
+    if (covered_.empty()) covered_.assign((new_class_.size() + 63) / 64, 0);
+    for (size_t e = 0; e < sp.size; ++e) {
+      chunk_of.Set(from[e], sp.first_chunk + static_cast<uint32_t>(e / 64));
+      for (uint32_t t = from[e]; t < from[e] + sp.width; ++t) {
+        covered_[t >> 6] |= uint64_t{1} << (t & 63);
+      }
+    }
+    span_levels_ |= 1u << list.level;
+    ++spans_at_level_[list.level];
+    if (lv.summarized.size() <= list.id) lv.summarized.resize(lv.starts.size(), false);
+    uint32_t span = static_cast<uint32_t>(spans_.size());
+    lv.spans[list.id] = span;
+    lv.summarized[list.id] = true;
+    spans_.push_back(sp);
+    return span;
+  }
+
+  // Lowers the bounds of the chunks whose entries' windows hold new line
+  // t to its run length, and marks them stale. Kept out of Touch, which the
+  // installs of blocks call for every line.
+  __attribute__((noinline)) void LowerSpans(uint32_t t) {
+    uint32_t run = Run(t);
+    for (uint32_t levels = span_levels_; levels != 0; levels &= levels - 1) {
+      int k = std::countr_zero(levels);
+      const ChunkTable& chunk_of = chunk_of_[k];
+      for (uint32_t e = t >= kWidth[k] - 1 ? t - (kWidth[k] - 1) : 0; e <= t; ++e) {
+        uint32_t c = chunk_of.Get(e);
+        if (c == kNone) continue;
+        chunk_low_[c] = std::min(chunk_low_[c], run);
+        chunk_stale_[c] = 1;
+        uint32_t g = chunk_group_[c];
+        group_low_[g] = std::min(group_low_[g], run);
+      }
+    }
+  }
+
+  // Takes the bound of chunk `chunk` of summary sp anew: the least, over
+  // its entries, of the longest run length in the entry's window (an entry
+  // is left as soon as one of its lines is no shorter than the least so
+  // far). Its group's bound may then be too low: marked stale.
+  void TakeChunk(const Span& sp, uint32_t chunk) {
+    size_t first = size_t{chunk - sp.first_chunk} * 64;
+    const uint32_t* at = sp.start + first;
+    const uint32_t* end = sp.start + std::min(first + 64, sp.size);
+    uint32_t low = ~uint32_t{0};
+    for (; at != end; ++at) {
+      uint32_t longest = 0;
+      for (uint32_t j = 0; j < sp.width && longest < low; ++j) {
+        longest = std::max(longest, Run(*at + j));
+      }
+      low = std::min(low, longest);
+    }
+    chunk_low_[chunk] = low;
+    chunk_stale_[chunk] = 0;
+    group_stale_[chunk_group_[chunk]] = 1;
+  }
 
   // A line of a keyed list: ordered by list, run length, the hash of the run
   // length + 1 lines from the line, and position.
@@ -557,6 +857,11 @@ class LineIndex {
     std::vector<const uint32_t*> starts;  // of each list
     std::vector<uint32_t> sizes;
     std::vector<uint32_t> parents;
+    // Whether each list has a stretch summary (SpanOf), empty until the
+    // level's first summary and from then on as long as starts, and the
+    // summaries by list.
+    std::vector<bool> summarized;
+    std::unordered_map<uint32_t, uint32_t> spans;
     // Whether all the windows of a parent (by number) have lists.
     std::vector<bool> split;
     std::vector<std::unique_ptr<uint32_t[]>> pieces;
@@ -591,6 +896,7 @@ class LineIndex {
       used += size;
       Place(Slot(key, static_cast<uint32_t>(starts.size())));
       starts.push_back(list);
+      if (!summarized.empty()) summarized.push_back(false);
       sizes.push_back(size);
       parents.push_back(parent);
       return list;
@@ -974,6 +1280,32 @@ class LineIndex {
   uint32_t taken_group_ = kNone;
   // The lines passed over so far by the walks over each list not keyed.
   std::unordered_map<uint32_t, uint64_t> walked_;
+  // Stretch summaries (PassSpans): the lists, the bound and staleness of
+  // each chunk and group, each chunk's group, and for each level that has
+  // summaries (a bit in span_levels_) the chunk of each new line that is
+  // an entry of a summarized list there. span_walked_ counts, for each
+  // list (level << 32 | number) without a summary, the entries its walks
+  // tried in vain and the times its summary was dropped.
+  std::vector<Span> spans_;
+  std::vector<uint32_t> chunk_low_;
+  std::vector<uint8_t> chunk_stale_;
+  std::vector<uint32_t> chunk_group_;
+  std::vector<uint32_t> group_low_;
+  std::vector<uint8_t> group_stale_;
+  ChunkTable chunk_of_[kLevels];
+  uint32_t span_levels_ = 0;
+  uint32_t spans_at_level_[kLevels] = {};
+  // A bit for each new line that the window of an entry of a summarized
+  // list holds (or held: bits stay when a summary is dropped).
+  std::vector<uint64_t> covered_;
+  std::unordered_map<uint64_t, SpanCount> span_walked_;
+  // The list that Candidates gave last, its summary or kNone, its first
+  // entry, and the chunk of it that PassWalkSpans last let the walk into.
+  static constexpr size_t kNoChunk = ~size_t{0};
+  ListRef walk_list_;
+  uint32_t walk_span_ = kNone;
+  const uint32_t* walk_start_ = nullptr;
+  size_t walk_chunk_ = kNoChunk;
 };
 
 namespace {
@@ -1169,7 +1501,22 @@ void Matcher::MatchRange(int i) {
       while (usable < length && index.Run(s + usable) < length) ++usable;
       return usable > best && rr.lineNo != news[s].partnerLineNo ? usable : 0;
     };
+    // A walk over the two-line window's list of r (best is 1 or 2) that
+    // tries more than WalkBeforeKeyed() of its lines in vain (passed over
+    // for their run length, or giving no longer block) counts those towards
+    // keying the list (LineIndex::CountWalk); over a keyed list the lines
+    // that can win are looked up instead (LineIndex::OpenTakenWalk), the
+    // same lines in the same order less those that cannot, until a longer
+    // block narrows the search to another list. A walk over a list with a
+    // stretch summary (LineIndex::PassWalkSpans) keeps look_up set, and
+    // passes over the chunks whose lines cannot win as lines tried in vain.
+    const uint64_t walk_before_keyed = index.WalkBeforeKeyed();
+    uint64_t beyond = 0;  // lines of the list tried in vain
+    bool look_up = walk_before_keyed == 0;
+    bool looked_up = false;
+    uint32_t group = kNone;  // the two-line list walked, once looked up
     index.Candidates(r, best, n_head, &at, &stop, &shift);
+    look_up |= index.SpanWalk();
     if (best == 0 && static_cast<size_t>(stop - at) > LineIndex::kShortList) {
       // A first match among many equal lines: walking them all would pass
       // over every line already taken, again for each old line of the text.
@@ -1196,7 +1543,10 @@ void Matcher::MatchRange(int i) {
       if (first != kNone) {
         best = first_usable;
         candidate = first;
-        if (best < old_left) index.Candidates(r, best, first + 1, &at, &stop, &shift);
+        if (best < old_left) {
+          index.Candidates(r, best, first + 1, &at, &stop, &shift);
+          look_up |= index.SpanWalk();
+        }
       }
     }
     // A block from s must match more lines than s's own block has, so a
@@ -1211,18 +1561,6 @@ void Matcher::MatchRange(int i) {
       short_runs = rare_at;
       index.ClassEntries(r + rare_at, &rare, &rare_end);
     }
-    // A walk over the two-line window's list of r (best is 1 or 2) that
-    // tries more than WalkBeforeKeyed() of its lines in vain (passed over
-    // for their run length, or giving no longer block) counts those towards
-    // keying the list (LineIndex::CountWalk); over a keyed list the lines
-    // that can win are looked up instead (LineIndex::OpenTakenWalk), the
-    // same lines in the same order less those that cannot, until a longer
-    // block narrows the search to another list.
-    const uint64_t walk_before_keyed = index.WalkBeforeKeyed();
-    uint64_t beyond = 0;  // lines of the list tried in vain
-    bool look_up = walk_before_keyed == 0;
-    bool looked_up = false;
-    uint32_t group = kNone;  // the two-line list walked, once looked up
     auto count_walk = [&]() {
       if (group != kNone && beyond != 0) index.CountWalk(group, beyond);
       beyond = 0;
@@ -1235,26 +1573,38 @@ void Matcher::MatchRange(int i) {
     };
     while (at != stop) {
       if (look_up) {
-        look_up = false;
-        looked_up = true;
-        group = index.TwoLineGroup(r, stop, shift);
-        if (group != kNone && index.Keyed(group)) {
-          index.OpenTakenWalk(r, group, *at - shift, old_left, best);
-          bool left = false;
-          for (uint32_t s; !left && (s = index.NextTaken(n_end)) != kNone;) {
-            if (uint32_t usable = wins(s); usable != 0) {
-              best = usable;
-              candidate = s;
-              if (best >= old_left) break;
-              index.Candidates(r, best, s + 1, &at, &stop, &shift);
-              left = index.TwoLineGroup(r, stop, shift) != group;
-              if (!left) index.OpenTakenWalk(r, group, s + 1, old_left, best);
+        look_up = index.SpanWalk();
+        if (!looked_up && (walk_before_keyed == 0 || beyond > walk_before_keyed)) {
+          looked_up = true;
+          group = index.TwoLineGroup(r, stop, shift);
+          if (group != kNone && index.Keyed(group)) {
+            index.OpenTakenWalk(r, group, *at - shift, old_left, best);
+            bool left = false;
+            for (uint32_t s; !left && (s = index.NextTaken(n_end)) != kNone;) {
+              if (uint32_t usable = wins(s); usable != 0) {
+                best = usable;
+                candidate = s;
+                if (best >= old_left) break;
+                index.Candidates(r, best, s + 1, &at, &stop, &shift);
+                left = index.TwoLineGroup(r, stop, shift) != group;
+                if (!left) index.OpenTakenWalk(r, group, s + 1, old_left, best);
+              }
             }
+            group = kNone;
+            if (!left) break;
+            count_walk();
+            look_up |= index.SpanWalk();
+            continue;
           }
-          group = kNone;
-          if (!left) break;
-          count_walk();
-          continue;
+        }
+        if (index.SpanWalk()) {
+          const uint32_t* next = index.PassWalkSpans(at, old_left);
+          if (next != at) {
+            beyond += static_cast<uint64_t>(next - at);
+            if (beyond > walk_before_keyed && !looked_up) look_up = true;
+            at = next;
+            continue;
+          }
         }
       }
       uint32_t s = *at - shift;
@@ -1281,10 +1631,13 @@ void Matcher::MatchRange(int i) {
         best = usable;
         candidate = s;
         if (best >= old_left) break;
+        index.CountSpanWalk(beyond);
         count_walk();
         index.Candidates(r, best, s + 1, &at, &stop, &shift);
+        look_up |= index.SpanWalk();
       }
     }
+    index.CountSpanWalk(beyond);
     count_walk();
     if (candidate == kNone) continue;
 

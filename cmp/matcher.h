@@ -18,8 +18,9 @@ class LineIndex;
 // When the matcher keys a two-line window's list of new lines by what the
 // lines on it can match (see LineIndex::FirstTakenMatch): once the block
 // search's walks over the list have cost many times its length, or after its
-// first walk (the same answers; tests check the keyed lookup with it, and
-// the crossing test's counter, which then also counts from the start).
+// first walk (the same answers; tests check the keyed lookup with it, the
+// stretch summaries of window lists, then also made at a list's first walk,
+// and the crossing test's counter, which then also counts from the start).
 enum class ListKeying { kWhenWalked, kAtOnce };
 
 // The matcher of one compare: the loaded files and an index of the new file's

@@ -383,6 +383,22 @@ TEST(Matcher, FirstMatchesAmongManyEqualLinesMatchTheFullSearch) {
       // Refined changes whose new lines are mostly in blocks already.
       {"lines after taken ones in changed regions", repeat(60, "a\nb\nc\nd\ne\n\nd%\n\n"),
        repeat(90, "\ne\na\nb\nc#\n")},
+      // Every other new copy of "e i s" goes with the blank pairs around it
+      // to a block of seven, the rest to shorter ones; each old copy's second
+      // blank line and "e" then look for five lines on a list of four-line
+      // windows whose every entry holds a line of a block of seven, which no
+      // block before the next "a" can beat (the fuzzer's find of this shape).
+      {"blank pairs taken seven lines long around short blocks",
+       repeat(260, "a\nb\n\n\ne\ni\ns\n\n\n"), repeat(260, "\ne\ni\ns\n\n")},
+      // The same mixed with copies that match longer, shorter and not at all.
+      {"blank pairs taken seven lines long, mixed pieces",
+       repeat(120, "a\nb\n\n\ne\ni\ns\n\n\n") + repeat(40, "a\n\n\ne\ni\ns\n\n\nx\n") +
+           repeat(90, "a\nb\n\n\ne\ni\ns\n\n\n") + repeat(30, "\n\ne\ni\n\n\n"),
+       repeat(100, "\ne\ni\ns\n\n") + repeat(30, "\ne\ni\ns\n\nx\n\n") + repeat(40, "e\ni\ns\n\n") +
+           repeat(120, "\ne\ni\ns\n\n")},
+      {"blank pairs taken seven lines long, copies of eight lines",
+       repeat(200, "a\n\n\ne\ni\ns\n\n\nb\n"),
+       repeat(150, "\ne\ni\ns\n\n\n") + repeat(100, "\ne\ni\ns\n\n")},
   };
   testing::TempDir dir;
   for (const Case& c : kCases) {
